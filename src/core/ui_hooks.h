@@ -1,0 +1,41 @@
+// What the engine asks of the main window. The window implements it; without a window the
+// Session holds no hooks (nullptr) and the engine skips these calls. The engine never includes
+// the window toolkit. Every method has a do-nothing default so the window overrides only what it
+// shows.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lorvane {
+
+enum class Activity { Cleared, Placing, Placed };
+
+class UiHooks {
+ public:
+  virtual ~UiHooks() = default;
+
+  // Lets the window handle its pending events once, without waiting. Called for every value
+  // the parser places; the window throttles the real work.
+  virtual void process_events_once() {}
+  // The activity indicator of the XML path field.
+  virtual void show_activity(Activity) {}
+  // The message line of the Database page.
+  virtual void set_message_line(std::string_view) {}
+  // Empties the data, JSON and SQL areas, the unknown-chains list, the message line and the
+  // activity indicator before a new parse.
+  virtual void clear_parse_views() {}
+  // One line of the unknown-chains list: the chain in bracketed form, ": " and the first 45
+  // characters of the value that made it unknown.
+  virtual void add_unknown_chain_line(std::string_view) {}
+  // The XML path typed into the window's field, used while no path is set.
+  virtual std::string file_field_text() { return {}; }
+  // The connection status text of the main window.
+  virtual void show_db_connection_status(std::string_view) {}
+  // The processing state changed (running or stopped, counts).
+  virtual void update_processing_state() {}
+  // Shows the template-detection statistics in the section list.
+  virtual void show_section_list() {}
+};
+
+}  // namespace lorvane

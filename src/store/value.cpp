@@ -1,0 +1,549 @@
+#include "store/value.h"
+
+#include <utf8proc.h>
+
+#include <cmath>
+#include <deque>
+#include <mutex>
+
+#include "core/error.h"
+
+namespace lorvane {
+
+namespace {
+
+// The symbol table: append-only, so pointers handed out stay valid. Shared by every session in
+// the process; the mutex makes interning safe from several threads.
+struct SymbolTable {
+  std::mutex mutex;
+  std::deque<Symbol> symbols;
+  std::unordered_map<std::string, const Symbol*> by_spelling;
+  std::unordered_map<std::string, std::uint32_t> folded_ids;
+};
+
+SymbolTable& symbol_table() {
+  static SymbolTable table;
+  return table;
+}
+
+bool is_ascii(std::string_view text) {
+  for (unsigned char c : text)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string fold_case(std::string_view text) {
+  if (is_ascii(text)) {
+    std::string out(text);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  }
+  utf8proc_uint8_t* folded = nullptr;
+  auto length = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                             static_cast<utf8proc_ssize_t>(text.size()), &folded,
+                             static_cast<utf8proc_option_t>(UTF8PROC_CASEFOLD | UTF8PROC_STABLE));
+  if (length < 0) {
+    // Not valid UTF-8: fold the ASCII letters and keep the other bytes as they are.
+    std::string out(text);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  }
+  std::string out(reinterpret_cast<char*>(folded), static_cast<std::size_t>(length));
+  std::free(folded);
+  return out;
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (is_ascii(a) && is_ascii(b)) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      char x = a[i], y = b[i];
+      if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+      if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+      if (x != y) return false;
+    }
+    return true;
+  }
+  return fold_case(a) == fold_case(b);
+}
+
+const Symbol* intern(std::string_view spelling) {
+  auto& table = symbol_table();
+  std::lock_guard lock(table.mutex);
+  std::string key(spelling);
+  if (auto it = table.by_spelling.find(key); it != table.by_spelling.end()) return it->second;
+  std::string folded = fold_case(spelling);
+  auto [fit, inserted] = table.folded_ids.emplace(
+      folded, static_cast<std::uint32_t>(table.folded_ids.size()));
+  (void)inserted;
+  table.symbols.push_back(Symbol{key, folded, static_cast<std::uint32_t>(table.symbols.size()),
+                                 fit->second});
+  const Symbol* symbol = &table.symbols.back();
+  table.by_spelling.emplace(std::move(key), symbol);
+  return symbol;
+}
+
+std::string_view kind_name(Kind kind) {
+  switch (kind) {
+    case Kind::None: return "none";
+    case Kind::Logic: return "logic";
+    case Kind::Integer: return "integer";
+    case Kind::Float: return "float";
+    case Kind::String: return "string";
+    case Kind::Word: return "word";
+    case Kind::SetWord: return "set-word";
+    case Kind::LitWord: return "lit-word";
+    case Kind::GetWord: return "get-word";
+    case Kind::Refinement: return "refinement";
+    case Kind::Issue: return "issue";
+    case Kind::Char: return "char";
+    case Kind::File: return "file";
+    case Kind::Date: return "date";
+    case Kind::Tuple: return "tuple";
+    case Kind::Time: return "time";
+    case Kind::Path: return "path";
+    case Kind::Block: return "block";
+    case Kind::Paren: return "paren";
+    case Kind::Map: return "map";
+    case Kind::Binary: return "binary";
+    case Kind::Object: return "object";
+  }
+  return "unknown";
+}
+
+// ---- construction
+
+Value Value::logic(bool b) {
+  Value v;
+  v.kind_ = Kind::Logic;
+  v.logic_ = b;
+  return v;
+}
+
+Value Value::integer(std::int32_t i) {
+  Value v;
+  v.kind_ = Kind::Integer;
+  v.integer_ = i;
+  return v;
+}
+
+Value Value::number(double d) {
+  Value v;
+  v.kind_ = Kind::Float;
+  v.float_ = d;
+  return v;
+}
+
+Value Value::string(std::string s) {
+  Value v;
+  v.kind_ = Kind::String;
+  v.heap_ = std::make_shared<std::string>(std::move(s));
+  return v;
+}
+
+Value Value::file(std::string path) {
+  Value v;
+  v.kind_ = Kind::File;
+  v.heap_ = std::make_shared<std::string>(std::move(path));
+  return v;
+}
+
+Value Value::symbol_value(Kind kind, std::string_view spelling) {
+  return symbol_value(kind, intern(spelling));
+}
+
+Value Value::symbol_value(Kind kind, const Symbol* symbol) {
+  Value v;
+  v.kind_ = kind;
+  v.symbol_ = symbol;
+  if (!v.has_symbol()) raise(std::string("not a word kind: ") + std::string(kind_name(kind)));
+  return v;
+}
+
+Value Value::character(char32_t c) {
+  Value v;
+  v.kind_ = Kind::Char;
+  v.char_ = c;
+  return v;
+}
+
+Value Value::date(const Date& d) {
+  Value v;
+  v.kind_ = Kind::Date;
+  v.heap_ = d;
+  return v;
+}
+
+Value Value::time(const TimeOfDay& t) {
+  Value v;
+  v.kind_ = Kind::Time;
+  v.heap_ = t;
+  return v;
+}
+
+Value Value::tuple(const Tuple& t) {
+  Value v;
+  v.kind_ = Kind::Tuple;
+  v.heap_ = t;
+  return v;
+}
+
+Value Value::block(BlockPtr b) {
+  Value v;
+  v.kind_ = Kind::Block;
+  v.heap_ = b ? std::move(b) : std::make_shared<Block>();
+  return v;
+}
+
+Value Value::block(std::vector<Value> values) {
+  return block(std::make_shared<Block>(std::move(values)));
+}
+
+Value Value::paren(std::vector<Value> values) {
+  Value v;
+  v.kind_ = Kind::Paren;
+  v.heap_ = std::make_shared<Block>(std::move(values));
+  return v;
+}
+
+Value Value::path(std::vector<Value> parts) {
+  Value v;
+  v.kind_ = Kind::Path;
+  v.heap_ = std::make_shared<Block>(std::move(parts));
+  return v;
+}
+
+Value Value::map(MapPtr m) {
+  Value v;
+  v.kind_ = Kind::Map;
+  v.heap_ = m ? std::move(m) : std::make_shared<Map>();
+  return v;
+}
+
+Value Value::empty_map() { return map(std::make_shared<Map>()); }
+
+Value Value::binary(std::vector<std::uint8_t> bytes) {
+  Value v;
+  v.kind_ = Kind::Binary;
+  v.heap_ = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
+  return v;
+}
+
+Value Value::object(std::shared_ptr<Object> o) {
+  Value v;
+  v.kind_ = Kind::Object;
+  v.heap_ = std::move(o);
+  return v;
+}
+
+// ---- kind tests and accessors
+
+bool Value::has_symbol() const {
+  switch (kind_) {
+    case Kind::Word:
+    case Kind::SetWord:
+    case Kind::LitWord:
+    case Kind::GetWord:
+    case Kind::Refinement:
+    case Kind::Issue: return true;
+    default: return false;
+  }
+}
+
+bool Value::is_any_word() const {
+  return kind_ == Kind::Word || kind_ == Kind::SetWord || kind_ == Kind::LitWord ||
+         kind_ == Kind::GetWord;
+}
+
+bool Value::is_series_of_values() const {
+  return kind_ == Kind::Block || kind_ == Kind::Paren || kind_ == Kind::Path;
+}
+
+void Value::require(Kind k, const char* what) const {
+  if (kind_ != k)
+    raise(make_error("script", "expect-arg",
+                     {what, std::string(kind_name(k)), std::string(kind_name(kind_))}));
+}
+
+bool Value::as_logic() const {
+  require(Kind::Logic, "logic");
+  return logic_;
+}
+
+std::int32_t Value::as_integer() const {
+  require(Kind::Integer, "integer");
+  return integer_;
+}
+
+double Value::as_float() const {
+  if (kind_ == Kind::Integer) return integer_;
+  require(Kind::Float, "float");
+  return float_;
+}
+
+const std::string& Value::as_string() const {
+  if (kind_ != Kind::File) require(Kind::String, "string");
+  return *std::get<std::shared_ptr<std::string>>(heap_);
+}
+
+std::string& Value::as_string() {
+  if (kind_ != Kind::File) require(Kind::String, "string");
+  return *std::get<std::shared_ptr<std::string>>(heap_);
+}
+
+const Symbol& Value::symbol() const {
+  if (!has_symbol()) require(Kind::Word, "word");
+  return *symbol_;
+}
+
+char32_t Value::as_char() const {
+  require(Kind::Char, "char");
+  return char_;
+}
+
+const Date& Value::as_date() const {
+  require(Kind::Date, "date");
+  return std::get<Date>(heap_);
+}
+
+const TimeOfDay& Value::as_time() const {
+  require(Kind::Time, "time");
+  return std::get<TimeOfDay>(heap_);
+}
+
+const Tuple& Value::as_tuple() const {
+  require(Kind::Tuple, "tuple");
+  return std::get<Tuple>(heap_);
+}
+
+Block& Value::as_block() const {
+  if (!is_series_of_values()) require(Kind::Block, "block");
+  return *std::get<BlockPtr>(heap_);
+}
+
+const BlockPtr& Value::block_ptr() const {
+  if (!is_series_of_values()) require(Kind::Block, "block");
+  return std::get<BlockPtr>(heap_);
+}
+
+Map& Value::as_map() const {
+  require(Kind::Map, "map");
+  return *std::get<MapPtr>(heap_);
+}
+
+const MapPtr& Value::map_ptr() const {
+  require(Kind::Map, "map");
+  return std::get<MapPtr>(heap_);
+}
+
+const std::vector<std::uint8_t>& Value::as_binary() const {
+  require(Kind::Binary, "binary");
+  return *std::get<std::shared_ptr<std::vector<std::uint8_t>>>(heap_);
+}
+
+const std::shared_ptr<Object>& Value::as_object() const {
+  require(Kind::Object, "object");
+  return std::get<std::shared_ptr<Object>>(heap_);
+}
+
+Value Value::with_kind(Kind k) const {
+  Value v = symbol_value(k, &symbol());
+  v.new_line_ = new_line_;
+  return v;
+}
+
+// ---- map
+
+std::string Map::index_key(const Value& key) {
+  if (key.has_symbol()) return "w" + key.symbol().folded;
+  if (key.is_string()) return "s" + fold_case(key.as_string());
+  // Other keys (numbers, ...) are indexed by kind and written form of their payload.
+  if (key.is_integer()) return "i" + std::to_string(key.as_integer());
+  return std::string("k") + std::string(kind_name(key.kind()));
+}
+
+const Value* Map::find(const Value& key) const {
+  auto it = index_.find(index_key(key));
+  return it == index_.end() ? nullptr : &entries_[it->second].value;
+}
+
+Value* Map::find(const Value& key) {
+  auto it = index_.find(index_key(key));
+  return it == index_.end() ? nullptr : &entries_[it->second].value;
+}
+
+const Value* Map::find(std::string_view key) const {
+  auto it = index_.find("w" + fold_case(key));
+  return it == index_.end() ? nullptr : &entries_[it->second].value;
+}
+
+Value* Map::find(std::string_view key) {
+  auto it = index_.find("w" + fold_case(key));
+  return it == index_.end() ? nullptr : &entries_[it->second].value;
+}
+
+Value Map::get(const Value& key) const {
+  const Value* v = find(key);
+  return v ? *v : Value();
+}
+
+Value Map::get(std::string_view key) const {
+  const Value* v = find(key);
+  return v ? *v : Value();
+}
+
+void Map::put(const Value& key, Value value) {
+  std::string k = index_key(key);
+  if (auto it = index_.find(k); it != index_.end()) {
+    entries_[it->second].value = std::move(value);
+    return;
+  }
+  Value stored = key;
+  if (key.is_any_word() && !key.is_word()) stored = key.with_kind(Kind::Word);
+  stored.set_new_line(false);
+  index_.emplace(std::move(k), entries_.size());
+  entries_.push_back(Entry{std::move(stored), std::move(value)});
+}
+
+void Map::put(std::string_view word_key, Value value) { put(Value::word(word_key), std::move(value)); }
+
+bool Map::remove(const Value& key) {
+  auto it = index_.find(index_key(key));
+  if (it == index_.end()) return false;
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(it->second));
+  reindex();
+  return true;
+}
+
+bool Map::remove(std::string_view key) { return remove(Value::word(key)); }
+
+std::vector<Value> Map::keys() const {
+  std::vector<Value> out;
+  out.reserve(entries_.size());
+  for (const auto& e : entries_) out.push_back(e.key);
+  return out;
+}
+
+void Map::reindex() {
+  index_.clear();
+  for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(index_key(entries_[i].key), i);
+}
+
+// ---- equality
+
+namespace {
+
+bool equal_impl(const Value& a, const Value& b, bool strict);
+
+bool blocks_equal(const Block& a, const Block& b, bool strict) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!equal_impl(a.values[i], b.values[i], strict)) return false;
+  return true;
+}
+
+bool maps_equal(const Map& a, const Map& b, bool strict) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto& x = a.entries()[i];
+    const auto& y = b.entries()[i];
+    if (!equal_impl(x.key, y.key, strict) || !equal_impl(x.value, y.value, strict)) return false;
+  }
+  return true;
+}
+
+bool equal_impl(const Value& a, const Value& b, bool strict) {
+  if (!strict) {
+    if (a.is_number() && b.is_number()) {
+      if (a.is_integer() && b.is_integer()) return a.as_integer() == b.as_integer();
+      return a.as_float() == b.as_float();
+    }
+    if (a.is_any_word() && b.is_any_word()) return a.symbol().folded_id == b.symbol().folded_id;
+  }
+  if (a.kind() != b.kind()) return false;
+  switch (a.kind()) {
+    case Kind::None: return true;
+    case Kind::Logic: return a.as_logic() == b.as_logic();
+    case Kind::Integer: return a.as_integer() == b.as_integer();
+    case Kind::Float: return a.as_float() == b.as_float();
+    case Kind::String:
+    case Kind::File:
+      return strict ? a.as_string() == b.as_string()
+                    : equal_ignoring_case(a.as_string(), b.as_string());
+    case Kind::Word:
+    case Kind::SetWord:
+    case Kind::LitWord:
+    case Kind::GetWord:
+    case Kind::Refinement:
+    case Kind::Issue:
+      return strict ? a.symbol().id == b.symbol().id
+                    : a.symbol().folded_id == b.symbol().folded_id;
+    case Kind::Char: return a.as_char() == b.as_char();
+    case Kind::Date: return a.as_date() == b.as_date();
+    case Kind::Time: return a.as_time() == b.as_time();
+    case Kind::Tuple: return a.as_tuple() == b.as_tuple();
+    case Kind::Path:
+    case Kind::Block:
+    case Kind::Paren: return blocks_equal(a.as_block(), b.as_block(), strict);
+    case Kind::Map: return maps_equal(a.as_map(), b.as_map(), strict);
+    case Kind::Binary: return a.as_binary() == b.as_binary();
+    case Kind::Object: return a.as_object() == b.as_object();
+  }
+  return false;
+}
+
+}  // namespace
+
+bool equal(const Value& a, const Value& b) { return equal_impl(a, b, false); }
+bool strict_equal(const Value& a, const Value& b) { return equal_impl(a, b, true); }
+
+// ---- copies
+
+Value copy(const Value& v) {
+  if (v.is_series_of_values()) {
+    Value fresh = Value::block(v.as_block().values);
+    if (v.is(Kind::Paren)) fresh = Value::paren(v.as_block().values);
+    if (v.is(Kind::Path)) fresh = Value::path(v.as_block().values);
+    fresh.set_new_line(v.new_line());
+    return fresh;
+  }
+  if (v.is_map()) {
+    auto m = std::make_shared<Map>(v.as_map());
+    Value out = Value::map(std::move(m));
+    out.set_new_line(v.new_line());
+    return out;
+  }
+  if (v.is_string() || v.is(Kind::File)) {
+    Value out = v.is_string() ? Value::string(v.as_string()) : Value::file(v.as_string());
+    out.set_new_line(v.new_line());
+    return out;
+  }
+  return v;
+}
+
+Value deep_copy(const Value& v) {
+  if (v.is_series_of_values()) {
+    std::vector<Value> values;
+    values.reserve(v.as_block().size());
+    for (const auto& e : v.as_block().values) values.push_back(deep_copy(e));
+    Value out = v.is(Kind::Paren)  ? Value::paren(std::move(values))
+                : v.is(Kind::Path) ? Value::path(std::move(values))
+                                   : Value::block(std::move(values));
+    out.set_new_line(v.new_line());
+    return out;
+  }
+  if (v.is_map()) {
+    auto m = std::make_shared<Map>();
+    for (const auto& e : v.as_map().entries()) m->put(e.key, deep_copy(e.value));
+    Value out = Value::map(std::move(m));
+    out.set_new_line(v.new_line());
+    return out;
+  }
+  return copy(v);
+}
+
+}  // namespace lorvane

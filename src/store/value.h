@@ -1,0 +1,273 @@
+// The value tree: the in-memory form of every document, template, rule set, job and
+// configuration. A Value is a small tagged value (kind, payload, new-line flag). Blocks and maps
+// have reference semantics as in the notation: copying a Value that holds a block shares the
+// block; deep_copy() copies it. Words are interned with their case-folded spelling, so word
+// equality is a pointer compare.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace lorvane {
+
+enum class Kind : std::uint8_t {
+  None,
+  Logic,
+  Integer,
+  Float,
+  String,
+  Word,
+  SetWord,
+  LitWord,
+  GetWord,
+  Refinement,
+  Issue,
+  Char,
+  File,
+  Date,
+  Tuple,
+  Time,  // a time of day, used at the database boundary
+  Path,
+  Block,
+  Paren,
+  Map,
+  Binary,  // raw bytes, used at the database boundary
+  Object,  // a record or handle owned by a library (the ODBC records and ports)
+};
+
+// The written name of a kind, as in "block!" without the "!" ("block", "set-word", ...).
+std::string_view kind_name(Kind kind);
+
+// An interned spelling. `folded` is the Unicode case folding of `spelling`; two symbols with the
+// same folded text share one `folded_id`.
+struct Symbol {
+  std::string spelling;
+  std::string folded;
+  std::uint32_t id;         // unique per spelling
+  std::uint32_t folded_id;  // shared by spellings that differ only in letter case
+};
+
+// Interns a spelling. The returned pointer stays valid for the life of the process.
+const Symbol* intern(std::string_view spelling);
+
+// Unicode case folding with an ASCII fast path.
+std::string fold_case(std::string_view text);
+bool equal_ignoring_case(std::string_view a, std::string_view b);
+
+struct Date {
+  std::int32_t year = 1;
+  std::uint8_t month = 1;  // 1..12
+  std::uint8_t day = 1;    // 1..31
+  bool has_time = false;
+  std::uint8_t hour = 0;
+  std::uint8_t minute = 0;
+  std::uint8_t second = 0;
+  std::int32_t nanosecond = 0;
+  bool has_zone = false;
+  std::int16_t zone_minutes = 0;  // offset from UTC
+  friend bool operator==(const Date&, const Date&) = default;
+};
+
+struct TimeOfDay {
+  std::uint8_t hour = 0;
+  std::uint8_t minute = 0;
+  std::uint8_t second = 0;
+  std::int32_t nanosecond = 0;
+  friend bool operator==(const TimeOfDay&, const TimeOfDay&) = default;
+};
+
+struct Tuple {
+  std::array<std::uint8_t, 10> parts{};
+  std::uint8_t size = 3;  // 3..10
+  friend bool operator==(const Tuple&, const Tuple&) = default;
+};
+
+// A value owned by a library outside the store (a database record or port). It knows how to
+// present itself; the value tree only carries it.
+class Object {
+ public:
+  virtual ~Object() = default;
+  virtual std::string type_name() const = 0;
+  virtual std::string form() const { return type_name(); }
+};
+
+class Block;
+class Map;
+using BlockPtr = std::shared_ptr<Block>;
+using MapPtr = std::shared_ptr<Map>;
+
+class Value {
+ public:
+  Value() = default;  // none
+
+  // Constructors by kind.
+  static Value none() { return Value(); }
+  static Value logic(bool b);
+  static Value integer(std::int32_t i);
+  static Value number(double d);  // a float
+  static Value string(std::string s);
+  static Value word(std::string_view spelling) { return symbol_value(Kind::Word, spelling); }
+  static Value set_word(std::string_view spelling) { return symbol_value(Kind::SetWord, spelling); }
+  static Value lit_word(std::string_view spelling) { return symbol_value(Kind::LitWord, spelling); }
+  static Value get_word(std::string_view spelling) { return symbol_value(Kind::GetWord, spelling); }
+  static Value refinement(std::string_view spelling) {
+    return symbol_value(Kind::Refinement, spelling);
+  }
+  static Value issue(std::string_view spelling) { return symbol_value(Kind::Issue, spelling); }
+  static Value symbol_value(Kind kind, std::string_view spelling);
+  static Value symbol_value(Kind kind, const Symbol* symbol);
+  static Value character(char32_t c);
+  static Value file(std::string path);
+  static Value date(const Date& d);
+  static Value time(const TimeOfDay& t);
+  static Value tuple(const Tuple& t);
+  static Value block(BlockPtr b);
+  static Value block(std::vector<Value> values);
+  static Value empty_block() { return block(std::vector<Value>{}); }
+  static Value paren(std::vector<Value> values);
+  static Value path(std::vector<Value> parts);
+  static Value map(MapPtr m);
+  static Value empty_map();
+  static Value binary(std::vector<std::uint8_t> bytes);
+  static Value object(std::shared_ptr<Object> o);
+
+  Kind kind() const { return kind_; }
+  bool is(Kind k) const { return kind_ == k; }
+  bool is_none() const { return kind_ == Kind::None; }
+  bool is_logic() const { return kind_ == Kind::Logic; }
+  bool is_integer() const { return kind_ == Kind::Integer; }
+  bool is_float() const { return kind_ == Kind::Float; }
+  bool is_number() const { return kind_ == Kind::Integer || kind_ == Kind::Float; }
+  bool is_string() const { return kind_ == Kind::String; }
+  bool is_word() const { return kind_ == Kind::Word; }
+  bool is_set_word() const { return kind_ == Kind::SetWord; }
+  // word, set-word, lit-word, get-word, refinement, issue: anything that carries a Symbol.
+  bool has_symbol() const;
+  // word, set-word, lit-word, get-word: the kinds that compare equal to each other.
+  bool is_any_word() const;
+  bool is_block() const { return kind_ == Kind::Block; }
+  // block, paren and path: the kinds whose payload is a Block.
+  bool is_series_of_values() const;
+  bool is_map() const { return kind_ == Kind::Map; }
+  // A "logic true" test as used by conditions: logic true only.
+  bool is_true() const { return kind_ == Kind::Logic && logic_; }
+
+  // Accessors; each requires the matching kind (checked, throws lorvane::Error otherwise).
+  bool as_logic() const;
+  std::int32_t as_integer() const;
+  double as_float() const;   // integer or float
+  const std::string& as_string() const;  // string or file
+  std::string& as_string();
+  const Symbol& symbol() const;
+  const std::string& spelling() const { return symbol().spelling; }
+  char32_t as_char() const;
+  const Date& as_date() const;
+  const TimeOfDay& as_time() const;
+  const Tuple& as_tuple() const;
+  Block& as_block() const;    // block, paren or path
+  const BlockPtr& block_ptr() const;
+  Map& as_map() const;
+  const MapPtr& map_ptr() const;
+  const std::vector<std::uint8_t>& as_binary() const;
+  const std::shared_ptr<Object>& as_object() const;
+
+  // The same value with another word kind (word <-> set-word ...); requires has_symbol().
+  Value with_kind(Kind k) const;
+
+  bool new_line() const { return new_line_; }
+  void set_new_line(bool on) { new_line_ = on; }
+  Value& with_new_line(bool on = true) {
+    new_line_ = on;
+    return *this;
+  }
+
+ private:
+  Kind kind_ = Kind::None;
+  bool new_line_ = false;
+  union {
+    std::int64_t raw_ = 0;
+    bool logic_;
+    std::int32_t integer_;
+    double float_;
+    char32_t char_;
+    const Symbol* symbol_;
+  };
+  // Larger payloads: a date, time or tuple, the text of a string or file, the block of a block/paren/path, a map, bytes, an
+  // object. Only the one matching the kind is set.
+  std::variant<std::monostate, Date, TimeOfDay, Tuple, std::shared_ptr<std::string>, BlockPtr, MapPtr,
+               std::shared_ptr<std::vector<std::uint8_t>>, std::shared_ptr<Object>>
+      heap_;
+
+  void require(Kind k, const char* what) const;
+};
+
+// An ordered sequence of values. Positions in the operations below are 1-based, as in the
+// notation; the vector itself is 0-based.
+class Block {
+ public:
+  Block() = default;
+  explicit Block(std::vector<Value> v) : values(std::move(v)) {}
+  std::vector<Value> values;
+
+  std::size_t size() const { return values.size(); }
+  bool empty() const { return values.empty(); }
+  void push_back(Value v) { values.push_back(std::move(v)); }
+};
+
+// Unique keys (words, kept as words, or strings) in insertion order, indexed by folded spelling.
+class Map {
+ public:
+  struct Entry {
+    Value key;
+    Value value;
+  };
+
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  const std::vector<Entry>& entries() const { return entries_; }
+  std::vector<Entry>& entries() { return entries_; }
+
+  bool contains(const Value& key) const { return find(key) != nullptr; }
+  bool contains(std::string_view key) const { return find(key) != nullptr; }
+  // The value of a key, or nullptr.
+  const Value* find(const Value& key) const;
+  Value* find(const Value& key);
+  const Value* find(std::string_view key) const;  // a word key by spelling
+  Value* find(std::string_view key);
+  // Lookup: the value or none.
+  Value get(const Value& key) const;
+  Value get(std::string_view key) const;
+  // Assign: adds the key at the end, or replaces the value in place. Set-word, lit-word and
+  // get-word keys are stored as words.
+  void put(const Value& key, Value value);
+  void put(std::string_view word_key, Value value);
+  bool remove(const Value& key);
+  bool remove(std::string_view key);
+  // Keys in order, each as a word (or string).
+  std::vector<Value> keys() const;
+
+ private:
+  std::vector<Entry> entries_;
+  std::unordered_map<std::string, std::size_t> index_;  // folded key text -> position
+  static std::string index_key(const Value& key);
+  void reindex();
+};
+
+// Relaxed equality: strings and words compare without regard to letter case, the word kinds
+// compare equal to each other, integers and floats by numeric value, blocks element-wise.
+bool equal(const Value& a, const Value& b);
+// Strict equality: respects letter case and kind.
+bool strict_equal(const Value& a, const Value& b);
+
+// Copy: shallow for blocks and maps (nested blocks are shared); deep copies nested ones too.
+Value copy(const Value& v);
+Value deep_copy(const Value& v);
+
+}  // namespace lorvane

@@ -46,6 +46,9 @@ struct ParserState {
   // Template detection memories: pattern or folder word -> #(section: .. sub-section: ..).
   Value files_pattern_names_map = Value::empty_map();
   Value folders_morphology = Value::empty_map();
+  // The statistics map of the last detection (section -> subsection -> filled-count, color,
+  // is-best), which the window's section list shows; none until a detection ran.
+  Value morphology_statistics;
 
   // Database jobs.
   Value selected_where_condition_content;

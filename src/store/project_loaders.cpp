@@ -1,0 +1,129 @@
+#include "store/project_loaders.h"
+
+#include "store/notation.h"
+
+namespace lorvane {
+
+namespace {
+
+bool file_exists(const std::filesystem::path& file) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(file, ec);
+}
+
+std::optional<ProjectPaths> open_project_paths(const Session& session) {
+  if (!session.project_state.project_name) return std::nullopt;
+  return project_paths(session.folders, *session.project_state.project_name);
+}
+
+// Reads a file that must exist; prints the loader's message when it is missing or broken.
+std::optional<Value> load_map(Session& session, const std::filesystem::path& file) {
+  if (!file_exists(file)) {
+    session.console.line("[ERROR] File do not exists:", file.string());
+    return std::nullopt;
+  }
+  MapFileResult result = read_map_file(file);
+  if (!result.ok()) {
+    session.console.line(*result.error);
+    return std::nullopt;
+  }
+  return result.map;
+}
+
+}  // namespace
+
+MapFileResult read_map_file(const std::filesystem::path& file) {
+  ReadResult read = read_file(file);
+  if (!read.ok()) return {Value(), "[ERROR] " + read.error->text()};
+  if (!read.value.is_block() && !read.value.is_map())
+    return {Value(), "[ERROR] " + file.string() + ": expected key/value pairs, found " +
+                         std::string(kind_name(read.value.kind()))};
+  try {
+    return {map_from_pairs(read.value), std::nullopt};
+  } catch (const Error& e) {
+    return {Value(), "[ERROR] " + file.string() + ": " + e.value().message()};
+  }
+}
+
+bool load_project_job(Session& session) {
+  auto paths = open_project_paths(session);
+  if (!paths) return false;
+  auto file = paths->job();
+  if (!file_exists(file)) {
+    session.console.line("[ERROR] File do not exists:", file.string());
+    return false;
+  }
+  ReadResult read = read_file_as_block(file);
+  if (!read.ok()) {
+    session.console.line("[ERROR] " + read.error->text());
+    return false;
+  }
+  session.project_state.job_content = read.value;
+  return true;
+}
+
+bool load_data_templates(Session& session) {
+  auto paths = open_project_paths(session);
+  if (!paths) return false;
+  auto file = paths->data_templates();
+  auto templates = load_map(session, file);
+  if (!templates) return false;
+  // Template detection fills its own copy, so it gets a map of its own from a second read.
+  MapFileResult morphology = read_map_file(file);
+  if (!morphology.ok()) {
+    session.console.line(*morphology.error);
+    return false;
+  }
+  session.project_state.data_templates = *templates;
+  session.project_state.data_templates_morphology = morphology.map;
+  session.project_state.data_templates_path = file;
+  return true;
+}
+
+Value& rule_map(ProjectState& state, RuleFile file) {
+  switch (file) {
+    case RuleFile::TagsMatching:
+      return state.tags_matching_rules;
+    case RuleFile::TagCasting:
+      return state.tag_casting_rules;
+    case RuleFile::ComplexExtract:
+      return state.complex_extract_rules;
+    case RuleFile::DbConstraints:
+      return state.db_constraints_rules;
+    case RuleFile::Grow:
+      return state.grow_rules;
+    case RuleFile::Injection:
+      return state.injection_rules;
+  }
+  return state.tags_matching_rules;
+}
+
+bool load_rule_file(Session& session, RuleFile file) {
+  auto paths = open_project_paths(session);
+  if (!paths) return false;
+  auto rules = load_map(session, paths->rule_file(file));
+  if (!rules) return false;
+  rule_map(session.project_state, file) = *rules;
+  return true;
+}
+
+bool load_matching_rules(Session& session) {
+  return load_rule_file(session, RuleFile::TagsMatching);
+}
+bool load_tag_casting_rules(Session& session) {
+  return load_rule_file(session, RuleFile::TagCasting);
+}
+bool load_complex_extract_rules(Session& session) {
+  return load_rule_file(session, RuleFile::ComplexExtract);
+}
+bool load_db_constraints_rules(Session& session) {
+  return load_rule_file(session, RuleFile::DbConstraints);
+}
+bool load_grow_rules(Session& session) {
+  return load_rule_file(session, RuleFile::Grow);
+}
+bool load_injection_rules_rules(Session& session) {
+  return load_rule_file(session, RuleFile::Injection);
+}
+
+}  // namespace lorvane

@@ -1,0 +1,41 @@
+// The loaders that fill project_state from the open project's files. Each prints its message
+// and leaves its field unchanged when the file is missing or cannot be read, so the other
+// loaders still run. Each returns true when it replaced its field.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/session.h"
+#include "store/project_paths.h"
+#include "store/value.h"
+
+namespace lorvane {
+
+// A project file read and built into a map (Map from pairs), or the one-line reason why not.
+struct MapFileResult {
+  Value map;
+  std::optional<std::string> error;
+  bool ok() const { return !error.has_value(); }
+};
+MapFileResult read_map_file(const std::filesystem::path& file);
+
+// load-project-job: "job.txt", read as is (not evaluated) into project_state.job_content.
+bool load_project_job(Session& session);
+// load-data-templates: "templates/data-templates.lvb" into data_templates and, from a separate
+// read, data_templates_morphology; remembers the file's path.
+bool load_data_templates(Session& session);
+bool load_matching_rules(Session& session);
+bool load_tag_casting_rules(Session& session);
+bool load_complex_extract_rules(Session& session);
+bool load_db_constraints_rules(Session& session);
+bool load_grow_rules(Session& session);
+bool load_injection_rules_rules(Session& session);
+
+// The loader of one rule file.
+bool load_rule_file(Session& session, RuleFile file);
+// The project_state field a rule file fills.
+Value& rule_map(ProjectState& state, RuleFile file);
+
+}  // namespace lorvane

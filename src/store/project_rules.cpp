@@ -1,0 +1,164 @@
+#include "store/project_rules.h"
+
+#include <vector>
+
+#include "store/notation.h"
+#include "store/project_loaders.h"
+
+namespace lorvane {
+
+namespace {
+
+std::optional<std::string> open_project_name(const Session& session) {
+  return session.project_state.project_name;
+}
+
+void mark_keys(Value& block) {
+  if (block.is_block()) mark_new_lines(block.as_block(), 2);
+}
+
+// The new value of a filled section.
+Value section_value(RuleFile file, const Value& content) {
+  if (file == RuleFile::TagsMatching) return Value::empty_map();
+  Value filled = content.is_block() ? copy(content) : Value::empty_block();
+  if (file != RuleFile::ComplexExtract) mark_keys(filled);
+  if (file == RuleFile::Injection && !filled.as_block().empty()) {
+    Value recipients = lookup(filled, "injection-tag-and-recipients");
+    if (recipients.is_block()) {
+      // The block is shared with the caller's content: mark a copy and put it in its place.
+      Value marked = copy(recipients);
+      mark_keys(marked);
+      assign(filled, Value::word("injection-tag-and-recipients"), marked);
+    }
+  }
+  return filled;
+}
+
+}  // namespace
+
+MaybeError rules_generator(Session& session, RuleFile file, const std::string& project_name,
+                           const Value& section, const Value& content, RuleSectionFlags flags) {
+  const auto path = project_paths(session.folders, project_name).rule_file(file);
+  MapFileResult read = read_map_file(path);
+  if (!read.ok()) {
+    std::error_code ec;
+    std::string message = std::filesystem::exists(path, ec)
+                              ? *read.error
+                              : "[ERROR] File do not exists: " + path.string();
+    session.console.line(message);
+    return make_error(message);
+  }
+  Map& rules = read.map.as_map();
+  if (!rules.contains(section)) {
+    rules.put(section, file == RuleFile::TagsMatching ? Value::empty_map() : Value::empty_block());
+  } else if (flags.prevent_overwrite) {
+    return std::nullopt;
+  }
+  if (flags.remove_section) {
+    rules.remove(section);
+  } else {
+    rules.put(section, section_value(file, content));
+  }
+  Value pairs = pairs_from_map(read.map);
+  mark_keys(pairs);  // one section per line
+  if (auto error = save(path, pairs)) {
+    session.console.line("[ERROR] " + error->message());
+    return error;
+  }
+  session.parser_state.file_checksum.reset();
+  if (file != RuleFile::Grow)
+    session.console.line("Rule added: " + std::string(rule_file_name(file)) +
+                         " section-name: " + form(section));
+  return std::nullopt;
+}
+
+MaybeError complex_extract_rules_generator(Session& session, const std::string& project_name,
+                                           const Value& section, const Value& content,
+                                           RuleSectionFlags flags) {
+  return rules_generator(session, RuleFile::ComplexExtract, project_name, section, content, flags);
+}
+MaybeError grow_rules_generator(Session& session, const std::string& project_name,
+                                const Value& section, const Value& content,
+                                RuleSectionFlags flags) {
+  return rules_generator(session, RuleFile::Grow, project_name, section, content, flags);
+}
+MaybeError db_constraints_rules_generator(Session& session, const std::string& project_name,
+                                          const Value& section, const Value& content,
+                                          RuleSectionFlags flags) {
+  return rules_generator(session, RuleFile::DbConstraints, project_name, section, content, flags);
+}
+MaybeError injection_rules_generator(Session& session, const std::string& project_name,
+                                     const Value& section, const Value& content,
+                                     RuleSectionFlags flags) {
+  return rules_generator(session, RuleFile::Injection, project_name, section, content, flags);
+}
+MaybeError tag_casting_rules_generator(Session& session, const std::string& project_name,
+                                       const Value& section, const Value& content,
+                                       RuleSectionFlags flags) {
+  return rules_generator(session, RuleFile::TagCasting, project_name, section, content, flags);
+}
+MaybeError base_rules_generator(Session& session, const std::string& project_name,
+                                const Value& section, RuleSectionFlags flags) {
+  return rules_generator(session, RuleFile::TagsMatching, project_name, section, Value(), flags);
+}
+
+void add_section_to_all_rules(Session& session, const Value& new_section_name) {
+  auto name = open_project_name(session);
+  if (!name) return;
+  const RuleSectionFlags keep{true, false};
+  const Value empty = Value::empty_block();
+  Value injection =
+      Value::block({Value::set_word("enumerate-nodes"), Value::empty_block(),
+                    Value::set_word("inject-tag-to-every-children"), Value::empty_block(),
+                    Value::set_word("injection-tag-and-recipients"), Value::empty_block()});
+  complex_extract_rules_generator(session, *name, new_section_name, empty, keep);
+  grow_rules_generator(session, *name, new_section_name, empty, keep);
+  db_constraints_rules_generator(session, *name, new_section_name, empty, keep);
+  injection_rules_generator(session, *name, new_section_name, injection, keep);
+  tag_casting_rules_generator(session, *name, new_section_name, empty, keep);
+  base_rules_generator(session, *name, new_section_name, keep);
+  load_tag_casting_rules(session);
+  load_complex_extract_rules(session);
+  load_db_constraints_rules(session);
+  load_grow_rules(session);
+  load_injection_rules_rules(session);
+}
+
+void add_section_to_all_rules_that_exists_in_data_templates(Session& session) {
+  auto name = open_project_name(session);
+  if (!name) return;
+  MapFileResult templates = read_map_file(project_paths(session.folders, *name).data_templates());
+  if (!templates.ok()) {
+    session.console.line("[ERROR] data-templates have wrong structure");
+    return;
+  }
+  const Value empty = Value::empty_block();
+  // A rule file that cannot be read is reported once and left as it is; the other files still
+  // get their sections.
+  std::vector<RuleFile> files{RuleFile::ComplexExtract, RuleFile::Grow,
+                              RuleFile::DbConstraints,  RuleFile::Injection,
+                              RuleFile::TagCasting,     RuleFile::TagsMatching};
+  std::vector<bool> broken(files.size(), false);
+  for (const Value& section : templates.map.as_map().keys()) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (broken[i]) continue;
+      if (rules_generator(session, files[i], *name, section, empty, {true, false}))
+        broken[i] = true;
+    }
+  }
+}
+
+void remove_section_from_all_rules(Session& session, const Value& section_name) {
+  auto name = open_project_name(session);
+  if (!name) return;
+  const RuleSectionFlags remove{false, true};
+  const Value empty = Value::empty_block();
+  complex_extract_rules_generator(session, *name, section_name, empty, remove);
+  db_constraints_rules_generator(session, *name, section_name, empty, remove);
+  grow_rules_generator(session, *name, section_name, empty, remove);
+  injection_rules_generator(session, *name, section_name, empty, remove);
+  tag_casting_rules_generator(session, *name, section_name, empty, remove);
+  base_rules_generator(session, *name, section_name, remove);
+}
+
+}  // namespace lorvane

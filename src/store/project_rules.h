@@ -1,0 +1,56 @@
+// Section maintenance of the rule files: every section of the data templates has an entry in
+// each of the six rule files. The generators add, fill or remove one section of one file; the
+// batch operations run them over all files in a fixed order.
+#pragma once
+
+#include <string>
+
+#include "core/error.h"
+#include "core/session.h"
+#include "store/project_paths.h"
+#include "store/value.h"
+
+namespace lorvane {
+
+struct RuleSectionFlags {
+  bool prevent_overwrite = false;  // leave a section that exists untouched (file not written)
+  bool remove_section = false;     // remove the section instead of filling it
+};
+
+// Reads the rule file, adds/fills/removes the section, saves the file, resets
+// parser_state.file_checksum and prints "Rule added: FILE section-name: SECTION" (the grow
+// rules print nothing). A file that is missing or cannot be read is not written: the read
+// error is printed and returned.
+MaybeError rules_generator(Session& session, RuleFile file, const std::string& project_name,
+                           const Value& section, const Value& content, RuleSectionFlags flags);
+
+MaybeError complex_extract_rules_generator(Session& session, const std::string& project_name,
+                                           const Value& section, const Value& content,
+                                           RuleSectionFlags flags = {});
+MaybeError grow_rules_generator(Session& session, const std::string& project_name,
+                                const Value& section, const Value& content,
+                                RuleSectionFlags flags = {});
+MaybeError db_constraints_rules_generator(Session& session, const std::string& project_name,
+                                          const Value& section, const Value& content,
+                                          RuleSectionFlags flags = {});
+MaybeError injection_rules_generator(Session& session, const std::string& project_name,
+                                     const Value& section, const Value& content,
+                                     RuleSectionFlags flags = {});
+MaybeError tag_casting_rules_generator(Session& session, const std::string& project_name,
+                                       const Value& section, const Value& content,
+                                       RuleSectionFlags flags = {});
+// The matching rules: a section holds a map, which filling only empties.
+MaybeError base_rules_generator(Session& session, const std::string& project_name,
+                                const Value& section, RuleSectionFlags flags = {});
+
+// A section added from the main window: adds it (where missing) to every rule file, the
+// injection rules with their three empty keys, then reloads every rule map but the matching
+// rules.
+void add_section_to_all_rules(Session& session, const Value& new_section_name);
+// At every opening: adds each section of "data-templates.lvb" that a rule file lacks, empty.
+// Prints "[ERROR] data-templates have wrong structure" when the file does not read as a map.
+void add_section_to_all_rules_that_exists_in_data_templates(Session& session);
+// Removes the section from every rule file (the in-memory rule maps are not reloaded).
+void remove_section_from_all_rules(Session& session, const Value& section_name);
+
+}  // namespace lorvane

@@ -1,10 +1,17 @@
 #include "jobs/database_jobs.h"
 
+#include "jobs/db_connect.h"
+#include "jobs/odbc_sql_port.h"
+#include "jobs/processing_loop.h"
+
 namespace lorvane {
 
-void dbconnect(Session& session) { session.console.line("[ERROR] database jobs are not available yet"); }
-MaybeError odbc_xml_files_request(Session&) {
-  return make_error("the processing loop is not available yet");
+void dbconnect(Session& session) {
+  dbconnect(session, odbc_connector());
+}
+
+MaybeError odbc_xml_files_request(Session& session) {
+  return run_processing_loop(session, default_document_steps());
 }
 
 }  // namespace lorvane

@@ -1,0 +1,171 @@
+#include "jobs/document_delivery.h"
+
+#include <fmt/chrono.h>
+
+#include <chrono>
+#include <ctime>
+#include <vector>
+
+#include "detect/filling_stats.h"
+#include "jobs/alerts.h"
+#include "jobs/database_links.h"
+#include "jobs/job_queries.h"
+#include "output/json_output.h"
+#include "output/sql_output.h"
+#include "parser/parse_file.h"
+#include "store/notation.h"
+
+namespace lorvane {
+
+namespace {
+
+Value job_table_name(const Session& session) {
+  const Value& job = session.project_state.job_content;
+  Value table = (job.is_block() || job.is_map()) ? lookup(job, "xml-table-name") : Value();
+  return table.is_none() ? Value::string("xml_files") : table;
+}
+
+// Runs one step, turning a raised error into an error value.
+MaybeError trapped(const std::function<MaybeError(Session&)>& step, Session& session) {
+  try {
+    return step(session);
+  } catch (const Error& e) {
+    return e.value();
+  } catch (const std::exception& e) {
+    return make_error(e.what());
+  }
+}
+
+// The transaction of one document on the target connection, rolled back unless committed.
+class DocumentTransaction {
+ public:
+  explicit DocumentTransaction(TargetStatement* target) : target_(target) {
+    if (target_ != nullptr) target_->begin();
+  }
+  ~DocumentTransaction() {
+    if (target_ == nullptr) return;
+    try {
+      target_->rollback();
+    } catch (...) {
+      // Nothing was committed; the failure that brought us here is already reported.
+    }
+  }
+  DocumentTransaction(const DocumentTransaction&) = delete;
+  DocumentTransaction& operator=(const DocumentTransaction&) = delete;
+  void commit() {
+    TargetStatement* target = target_;
+    target_ = nullptr;
+    if (target != nullptr) target->commit();
+  }
+
+ private:
+  TargetStatement* target_;
+};
+
+ErrorValue stop_with(Session& session, ErrorValue error, const std::string& alert_text) {
+  session.parser_state.is_process_active = false;
+  alert_message_generator(session, alert_text);
+  return error;
+}
+
+}  // namespace
+
+DocumentSteps default_document_steps() {
+  return DocumentSteps{
+      [](Session& s) { return parse_file(s); },
+      [](Session& s) { return data_to_sql(s, SqlMode::Database); },
+      [](Session& s) { return send_json_to_nosql(s); },
+      [](const Value& data) { return calc_stat_for_data_percent(data); },
+  };
+}
+
+std::string processing_time_stamp() {
+  return fmt::format("{:%Y-%m-%d %H:%M}", fmt::localtime(std::time(nullptr)));
+}
+
+bool is_forced_processing(const Session& session) {
+  auto sub = active_sub_configuration(session);
+  if (!sub) return false;
+  Value v = lookup(*sub, "forced_processing");
+  if (v.is_none()) return false;
+  if (v.is_logic()) return v.as_logic();
+  if (v.is_word()) {
+    if (equal_ignoring_case(v.spelling(), "false")) return false;
+    if (equal_ignoring_case(v.spelling(), "none")) return false;
+  }
+  return true;
+}
+
+std::string status_update_sql(const Session& session, const std::string& time_stamp,
+                              std::optional<int> filling_percent) {
+  std::string sql = "UPDATE " + form(job_table_name(session)) +
+                    " SET processed_date = " + sql_text_literal(time_stamp) +
+                    ", \"parsing_status\" = 'success'";
+  if (is_forced_processing(session)) sql += ", forced_processing = NULL";
+  if (filling_percent) sql += ", filling_percent_stat = " + std::to_string(*filling_percent);
+  sql += " WHERE id = ?;";
+  return sql;
+}
+
+MaybeError try_to_insert_data_to_db(Session& session, const Value& id, const DocumentSteps& steps) {
+  const std::string time_stamp = processing_time_stamp();
+  const bool to_nosql = database_kind(session.config.target_database) == DatabaseKind::NoSQL;
+  DatabaseLinks* links = session.databases.get();
+  TargetStatement* target = to_nosql ? nullptr : session.data_insert_statement.get();
+
+  if (!session.parser_state.is_source_db_connected || links == nullptr ||
+      links->xml_files_statement == nullptr) {
+    return make_error("No-DB-Connection");
+  }
+
+  DocumentTransaction transaction(target);
+  MaybeError delivered =
+      trapped(to_nosql ? steps.deliver_to_nosql : steps.deliver_to_database, session);
+  if (delivered) return stop_with(session, *delivered, delivered->message());
+
+  std::optional<int> percent;
+  std::string statement;
+  const std::vector<Value> id_row{Value::block({id})};
+  const bool status_in_target_transaction = target != nullptr && links->same_database();
+  try {
+    if (session.config.xml_filling_stat) {
+      percent = steps.filling_percent(session.data);
+      session.console.line("filling_percent_stat:", std::to_string(*percent));
+    }
+    statement = status_update_sql(session, time_stamp, percent);
+    if (status_in_target_transaction) {
+      target->execute_prepared(statement, id_row);
+    } else {
+      links->xml_files_statement->run(statement, id_row);
+    }
+  } catch (const Error& e) {
+    const std::string diagnostics = diagnostics_text(e.value());
+    session.console.line("[ERROR] Please check source XML table structure");
+    session.console.line(statement);
+    session.console.line("--");
+    session.console.line(diagnostics);
+    return stop_with(session, e.value(), diagnostics);
+  }
+
+  try {
+    transaction.commit();
+  } catch (const Error& e) {
+    session.console.line("[ERROR] The document could not be committed:", e.value().message());
+    if (!status_in_target_transaction) {
+      // The row was marked on the source before the commit failed: make it wait again.
+      const std::string undo =
+          "UPDATE " + form(job_table_name(session)) +
+          " SET processed_date = NULL, \"parsing_status\" = NULL WHERE id = ?;";
+      try {
+        links->xml_files_statement->run(undo, id_row);
+      } catch (const Error& undo_error) {
+        session.console.line("[ERROR] Can't reset the status of row", form(id));
+        session.console.line(diagnostics_text(undo_error.value()));
+      }
+    }
+    return stop_with(session, e.value(), e.value().message());
+  }
+  return std::nullopt;
+}
+
+}  // namespace lorvane

@@ -1,0 +1,205 @@
+#include "jobs/job_queries.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "store/notation.h"
+
+namespace lorvane {
+
+namespace {
+
+Value job_field(const Session& session, std::string_view key) {
+  const Value& job = session.project_state.job_content;
+  if (!job.is_block() && !job.is_map()) return Value();
+  return lookup(job, key);
+}
+
+// The job file is read without evaluation: the words true and false become logic values here,
+// also inside blocks.
+Value evaluated(const Value& v) {
+  if (v.is_word()) {
+    if (equal_ignoring_case(v.spelling(), "true")) return Value::logic(true);
+    if (equal_ignoring_case(v.spelling(), "false")) return Value::logic(false);
+    return v;
+  }
+  if (v.is_block()) {
+    std::vector<Value> items;
+    for (const Value& item : v.as_block().values) items.push_back(evaluated(item));
+    return Value::block(std::move(items));
+  }
+  return v;
+}
+
+std::string quoted_identifier(std::string_view name) {
+  return "\"" + std::string(name) + "\"";
+}
+
+std::string key_name(const Value& key) {
+  return key.has_symbol() ? key.spelling() : form(key);
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const auto& p : parts) {
+    if (!out.empty()) out += ", ";
+    out += p;
+  }
+  return out;
+}
+
+std::string block_condition(const std::string& q, const Block& items) {
+  const Value& first = items.values.front();
+  if (first.is_integer()) {
+    std::vector<std::string> parts;
+    for (const Value& item : items.values) {
+      parts.push_back(item.is_number() ? form(item) : sql_text_literal(form(item)));
+    }
+    return " AND " + q + " IN (" + joined(parts) + ")";
+  }
+  if (!first.is_string()) return {};
+  ReadResult kind = read(first.as_string());
+  if (!kind.ok()) return {};
+  if (kind.value.is_word()) {
+    std::vector<std::string> parts;
+    for (const Value& item : items.values) parts.push_back(sql_text_literal(form(item)));
+    return " AND " + q + " IN (" + joined(parts) + ")";
+  }
+  if (kind.value.is(Kind::Date)) {
+    if (items.size() == 1) return " AND " + q + " = DATE(" + sql_text_literal(form(first)) + ")";
+    if (items.size() == 2) {
+      return " AND " + q + " >= DATE(" + sql_text_literal(form(first)) + ")" + " AND " + q +
+             " <= DATE(" + sql_text_literal(form(items.values[1])) + ")";
+    }
+  }
+  return {};
+}
+
+std::string condition(Console* console, const std::string& q, const Value& v) {
+  if (v.is_block()) {
+    if (v.as_block().empty()) return {};
+    return block_condition(q, v.as_block());
+  }
+  if (v.is_string()) {
+    const std::string& text = v.as_string();
+    if (equal_ignoring_case(text, "NULL")) return " AND " + q + " IS NULL";
+    if (equal_ignoring_case(text, "NOT NULL")) return " AND " + q + " IS NOT NULL";
+    return " AND " + q + " = " + sql_text_literal(text);
+  }
+  if (v.is_logic()) return " AND " + q + " IS " + (v.as_logic() ? "true" : "false");
+  if (v.is_integer()) return " AND " + q + " = " + form(v);
+  if (console != nullptr) console->line("[ERROR] Unkown type during job SQL generation");
+  return {};
+}
+
+std::string order_clause(const Value& order_by) {
+  std::string text = order_by.is_string() ? order_by.as_string() : form(order_by);
+  if (text.find('"') != std::string::npos) return text;
+  std::vector<std::string> pieces;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t blank = text.find(' ', at);
+    if (blank == std::string::npos) blank = text.size();
+    if (blank > at) pieces.push_back(text.substr(at, blank - at));
+    at = blank + 1;
+  }
+  if (pieces.empty()) return text;
+  std::string out = quoted_identifier(pieces[0]);
+  if (pieces.size() > 1) out += " " + pieces[1];
+  return out;
+}
+
+void write_query_log(const Session& session, const char* name, const std::string& text) {
+  const std::filesystem::path folder = session.folders.queries_folder();
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+  out << text;
+  if (!out) session.console.line("[ERROR] Can't write query log:", (folder / name).string());
+}
+
+}  // namespace
+
+std::string sql_text_literal(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  out += '\'';
+  return out;
+}
+
+std::optional<Value> active_sub_configuration(const Session& session) {
+  Value conditions = job_field(session, "where-condition");
+  Value number = job_field(session, "job-number");
+  if (!conditions.is_block() || !number.is_integer()) return std::nullopt;
+  const int n = number.as_integer();
+  const auto& blocks = conditions.as_block().values;
+  if (n < 1 || static_cast<std::size_t>(n) > blocks.size() || !blocks[n - 1].is_block()) {
+    return std::nullopt;
+  }
+  return blocks[n - 1];
+}
+
+std::string generate_select_part(const Session& session) {
+  std::vector<std::string> columns;
+  Value fields = job_field(session, "select-fields");
+  if (fields.is_block()) {
+    for (const Value& f : fields.as_block().values)
+      columns.push_back(quoted_identifier(key_name(f)));
+  }
+  Value table = job_field(session, "xml-table-name");
+  return "SELECT " + joined(columns) + " FROM " + (table.is_none() ? "xml_files" : form(table));
+}
+
+std::string where_condition_text(const Session& session, Console* console) {
+  std::string text = " WHERE parsing_status IS NULL ";
+  if (auto sub = active_sub_configuration(session)) {
+    const auto& items = sub->as_block().values;
+    for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
+      text += condition(console, quoted_identifier(key_name(items[i])), evaluated(items[i + 1]));
+    }
+  }
+  Value order_by = job_field(session, "order_by");
+  Value limit = job_field(session, "limit");
+  text += " ORDER BY " + order_clause(order_by.is_none() ? Value::string("id ASC") : order_by) +
+          " LIMIT " + (limit.is_none() ? std::string("1000") : form(limit)) + ";";
+  return text;
+}
+
+std::string generate_where_condition(Session& session) {
+  return where_condition_text(session, &session.console);
+}
+
+std::string generate_full_select_query(Session& session) {
+  std::string query = generate_select_part(session) + generate_where_condition(session);
+  write_query_log(session, "select-job-query.txt", query);
+  return query;
+}
+
+std::string count_form_of(const std::string& full) {
+  std::string folded = full;  // ASCII lower case keeps every byte in place
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  const std::size_t select_end = folded.find("select") + 6;
+  const std::size_t from = folded.find("from", select_end);
+  std::string query = full.substr(0, select_end) + " COUNT(*) " + full.substr(from);
+  const std::size_t order = query.find("ORDER BY", select_end);
+  if (order != std::string::npos) query.resize(order);
+  return query;
+}
+
+std::string count_of_unprocessed_files_sql_query(Session& session) {
+  session.console.line("count-of-unprocessed-files-sql-query");
+  std::string query = count_form_of(generate_full_select_query(session));
+  write_query_log(session, "count-select-job-query.txt", query);
+  return query;
+}
+
+std::string quiet_count_query(const Session& session) {
+  return count_form_of(generate_select_part(session) + where_condition_text(session, nullptr));
+}
+
+}  // namespace lorvane

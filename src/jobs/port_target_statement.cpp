@@ -1,0 +1,55 @@
+#include "jobs/port_target_statement.h"
+
+#include <utility>
+
+namespace lorvane {
+
+PortTargetStatement::PortTargetStatement(std::shared_ptr<SqlConnection> connection,
+                                         std::shared_ptr<SqlStatement> statement)
+    : connection_(std::move(connection)), statement_(std::move(statement)) {}
+
+void PortTargetStatement::execute(const std::string& sql) {
+  statement_->run(sql);
+}
+
+void PortTargetStatement::execute_prepared(const std::string& sql, const std::vector<Value>& rows) {
+  statement_->run(sql, rows);
+}
+
+void PortTargetStatement::begin() {
+  if (depth_ == 0) {
+    rollback_only_ = false;
+    connection_->set_autocommit(false);
+  }
+  ++depth_;
+}
+
+void PortTargetStatement::commit() {
+  if (depth_ == 0) return;
+  if (--depth_ == 0) end(!rollback_only_);
+}
+
+void PortTargetStatement::rollback() {
+  if (depth_ == 0) return;
+  rollback_only_ = true;
+  if (--depth_ == 0) end(false);
+}
+
+void PortTargetStatement::end(bool commit) {
+  // Autocommit goes back on even when ending the transaction fails, so that a later document
+  // does not run inside a transaction nobody ends.
+  try {
+    connection_->end_transaction(commit);
+  } catch (...) {
+    try {
+      connection_->end_transaction(false);
+      connection_->set_autocommit(true);
+    } catch (...) {
+      // The first failure is the one the caller must see; it is rethrown below.
+    }
+    throw;
+  }
+  connection_->set_autocommit(true);
+}
+
+}  // namespace lorvane

@@ -1,0 +1,232 @@
+#include "jobs/processing_loop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "jobs/alerts.h"
+#include "jobs/database_links.h"
+#include "jobs/job_queries.h"
+#include "jobs/progress_line.h"
+#include "store/notation.h"
+
+namespace lorvane {
+
+namespace {
+
+SqlStatement* source_statement(Session& session) {
+  if (!session.parser_state.is_source_db_connected || session.databases == nullptr) return nullptr;
+  return session.databases->xml_files_statement.get();
+}
+
+std::vector<Value> select_fields(const Session& session) {
+  const Value& job = session.project_state.job_content;
+  Value fields = (job.is_block() || job.is_map()) ? lookup(job, "select-fields") : Value();
+  return fields.is_block() ? fields.as_block().values : std::vector<Value>{};
+}
+
+bool template_has_key(const Value& templ, const std::string& name) {
+  if (templ.is_map()) return templ.as_map().contains(name);
+  if (!templ.is_block()) return false;
+  const auto& items = templ.as_block().values;
+  for (std::size_t i = 0; i < items.size(); i += 2) {
+    if (items[i].has_symbol() && equal_ignoring_case(items[i].spelling(), name)) return true;
+  }
+  return false;
+}
+
+std::optional<std::int64_t> as_count(const Value& v) {
+  if (v.is_integer()) return v.as_integer();
+  if (v.is_float()) return static_cast<std::int64_t>(std::llround(v.as_float()));
+  if (v.is_string()) {
+    try {
+      return std::stoll(v.as_string());
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+// Runs a query on the source statement and copies all its rows.
+std::vector<Value> query_rows(SqlStatement& statement, const std::string& sql) {
+  statement.run(sql);
+  return statement.copy();
+}
+
+std::optional<std::int64_t> waiting_count(Session& session, SqlStatement& statement) {
+  try {
+    auto rows = query_rows(statement, quiet_count_query(session));
+    if (rows.empty() || !rows.front().is_block() || rows.front().as_block().empty()) return {};
+    return as_count(rows.front().as_block().values.front());
+  } catch (const Error&) {
+    return std::nullopt;  // the progress line then shows no total; the run reports real errors
+  }
+}
+
+// Stops the run on a row: clears the flag, prints the line and raises it as an alert.
+ErrorValue stop_on_row(Session& session, const std::string& text) {
+  session.parser_state.is_process_active = false;
+  session.console.line(text);
+  alert_message_generator(session, text);
+  return make_error(text);
+}
+
+}  // namespace
+
+std::string xml_file_path(const std::string& root, const std::string& column) {
+  if (root.empty()) return column;
+  const bool root_ends = root.back() == '/' || root.back() == '\\';
+  const bool column_starts = !column.empty() && (column.front() == '/' || column.front() == '\\');
+  if (!root_ends && !column_starts) return root + "/" + column;
+  return root + column;
+}
+
+void fill_extra_columns(Session& session, const std::vector<Value>& fields,
+                        const std::vector<Value>& row, ExtraColumnFill& previous) {
+  if (!session.data.is_block()) return;
+  const void* record = &session.data.as_block();
+  const bool same_record = record == previous.record;
+  ExtraColumnFill filled{record, {}};
+  for (std::size_t i = 2; i < fields.size() && i < row.size(); ++i) {
+    if (!fields[i].has_symbol()) continue;
+    const std::string& name = fields[i].spelling();
+    if (!template_has_key(session.data_pointer, name)) continue;
+    const bool filled_by_last_row =
+        same_record &&
+        std::find(previous.keys.begin(), previous.keys.end(), name) != previous.keys.end();
+    if (!lookup(session.data, name).is_none() && !filled_by_last_row) continue;
+    if (assign(session.data, Value::word(name), row[i])) filled.keys.push_back(name);
+  }
+  previous = std::move(filled);
+}
+
+void update_ui_on_state_change(Session& session) {
+  if (session.ui != nullptr) session.ui->update_processing_state();
+}
+
+CountResult odbc_count_request(Session& session) {
+  SqlStatement* statement = source_statement(session);
+  if (statement == nullptr) return {0, make_error("No-DB-Connection")};
+  std::vector<Value> rows;
+  try {
+    rows = query_rows(*statement, count_of_unprocessed_files_sql_query(session));
+  } catch (const Error& e) {
+    session.console.line("[ERROR] Connection not open or connection error!");
+    session.console.line(diagnostics_text(e.value()));
+    return {0, e.value()};
+  }
+  std::optional<std::int64_t> count;
+  if (!rows.empty() && rows.front().is_block() && !rows.front().as_block().empty()) {
+    count = as_count(rows.front().as_block().values.front());
+  }
+  if (!count) return {0, make_error("The count query returned no number")};
+  session.console.line("Total count(*):", std::to_string(*count));
+  update_ui_on_state_change(session);
+  return {*count, std::nullopt};
+}
+
+MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
+  ParserState& state = session.parser_state;
+  ProgressLine progress(session.ui == nullptr && ProgressLine::stderr_is_terminal());
+  ExtraColumnFill extra_fill;
+  MaybeError failure;
+  bool counted = false;
+
+  while (true) {
+    state.is_process_active = true;
+    SqlStatement* statement = source_statement(session);
+    if (statement == nullptr) return make_error("No-DB-Connection");
+    if (!active_sub_configuration(session)) {
+      const std::string text =
+          "[ERROR] The job has no sub-configuration at job-number in where-condition";
+      session.console.line(text);
+      return make_error(text);
+    }
+    if (progress.enabled() && !counted) {
+      progress.set_total(waiting_count(session, *statement));
+      counted = true;
+    }
+
+    std::vector<Value> rows;
+    try {
+      rows = query_rows(*statement, generate_full_select_query(session));
+    } catch (const Error& e) {
+      session.console.line("[ERROR] Connection not open or connection error!");
+      session.console.line(diagnostics_text(e.value()));
+      return e.value();
+    }
+    if (rows.empty()) {
+      alert_message_generator(session, "No files for processing");
+      session.console.line("[ERROR] No files for processing");
+      return std::nullopt;
+    }
+    state.count = static_cast<int>(rows.size());
+    session.console.line("count-files-in-response:", std::to_string(rows.size()));
+    progress.batch_started(state.count);
+    const std::vector<Value> fields = select_fields(session);
+
+    for (const Value& row_value : rows) {
+      const std::vector<Value> row =
+          row_value.is_block() ? row_value.as_block().values : std::vector<Value>{};
+      const Value id = row.empty() ? Value() : row[0];
+      if (id.is_none()) failure = stop_on_row(session, "[ERROR] id field is NULL");
+      if (!state.unknown_tag_list.empty()) {
+        session.console.line("[ERROR] Can't parse file from DB. There is some unknown-tag-list");
+        if (session.ui == nullptr) {
+          for (const auto& chain : state.unknown_tag_list) session.console.line(chain);
+        }
+        return failure ? *failure : make_error("unknown-tags");
+      }
+      if (!state.is_process_active) {
+        session.console.line("[Warning] Parsing was stopped!");
+        return failure ? *failure : make_error("Parsing was stopped!");
+      }
+      if (row.size() < 2 || !(row[1].is_string() || row[1].is(Kind::File))) {
+        return stop_on_row(session, "[ERROR] xml_path field is NULL");
+      }
+
+      try {
+        state.file_full_path = xml_file_path(session.config.root_xml_folder, row[1].as_string());
+        update_ui_on_state_change(session);
+        MaybeError parsed = steps.parse(session);
+        if (parsed) {
+          state.is_process_active = false;
+          const std::string text = parsed->message();
+          alert_message_generator(session, text);
+          session.console.line("[ERROR] Parsing From DB was stoppend because an error:", text);
+          return parsed;
+        }
+        fill_extra_columns(session, fields, row, extra_fill);
+        if (MaybeError delivered = try_to_insert_data_to_db(session, id, steps)) {
+          failure = delivered;
+        } else {
+          ++state.processed_count;
+        }
+      } catch (const Error& e) {
+        // A step raised instead of returning: the run ends with the error's own message and
+        // the row stays waiting (its transaction, if any, was rolled back).
+        failure = stop_on_row(session, "[ERROR] " + e.value().message());
+      }
+      update_ui_on_state_change(session);
+      progress.row_finished(state.processed_count);
+    }
+    if (!state.is_process_active) return failure ? *failure : make_error("Parsing was stopped!");
+  }
+}
+
+MaybeError start_stop_db_processing(Session& session) {
+  ParserState& state = session.parser_state;
+  state.is_process_active = !state.is_process_active;
+  if (state.is_process_active) {
+    update_ui_on_state_change(session);
+    return run_processing_loop(session, default_document_steps());
+  }
+  if (session.ui != nullptr && state.is_source_db_connected) {
+    state.processed_count = 0;
+    update_ui_on_state_change(session);
+  }
+  return std::nullopt;
+}
+
+}  // namespace lorvane

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/console.h"
@@ -22,6 +24,9 @@ namespace lorvane {
 
 // Connections and statements of the database jobs; defined and owned by jobs/.
 struct DatabaseLinks;
+// Working state of the XML engine kept between its calls (node metrics, the index of `data`,
+// the ignore-file cache); defined and owned by parser/.
+struct ParserRuntime;
 struct Session;
 
 // Template detection as parse-file calls it. detect/ installs it into the Session; without it
@@ -66,6 +71,11 @@ struct Session {
   std::string list_of_delete_queries;
 
   std::shared_ptr<TemplateDetection> template_detection;
+  // The XML engine's working state (parser/); made on first use.
+  std::shared_ptr<ParserRuntime> parser_runtime;
+  // alert-message-generator for the layers below jobs/ (parse-file, detection); jobs/ installs
+  // it. Null: the alert is only printed by its caller.
+  std::function<void(Session&, std::string_view text)> alert;
 
   // Database connections (jobs/); null until connected.
   std::shared_ptr<DatabaseLinks> databases;

@@ -1,0 +1,166 @@
+#!/usr/bin/python3
+"""Prints the benchmark table from the results that bench/run collected.
+
+Input: a tab-separated file, one measurement per line:
+  case  size_label  bytes  seconds  peak_rss_kb  note
+seconds is the median of the timed runs; an empty seconds field means the case could not run,
+and note then says why. Output: per document size, every case raw (time, MB/s, peak RSS) with
+its ratio to Lorvane's one-shot SQL conversion, then the exponents and the goals.
+"""
+import math
+import sys
+
+LABELS = {
+    "read": "read the file (dd)",
+    "memchr": "memchr('<') pass",
+    "pugixml": "pugixml in-situ parse",
+    "libxml2_sax": "libxml2 SAX, empty handlers",
+    "expat": "expat, empty handlers",
+    "et": "ElementTree iterparse -> rows",
+    "lxml": "lxml iterparse -> rows",
+    "xmlstarlet": "xmlstarlet sel -> rows",
+    "xmltable_flat": "PostgreSQL XMLTABLE flat",
+    "xmltable_lateral": "PostgreSQL XMLTABLE LATERAL",
+    "lorvane_scan": "Lorvane scan alone (no rules)",
+    "lorvane_sql_inproc": "Lorvane parse+SQL, in process",
+    "lorvane_sql": "Lorvane one-shot -> SQL text",
+    "lorvane_json": "Lorvane one-shot -> JSON",
+    "lorvane_detect20": "Lorvane detection, 20 sections",
+    "small_sql_inproc": "Lorvane small files -> SQL text",
+    "queue_sqlite": "Lorvane queue run -> SQLite",
+    "queue_pg": "Lorvane queue run -> PostgreSQL",
+    "ceiling_sqlite_array": "array-bound INSERT -> SQLite",
+    "ceiling_pg_array": "array-bound INSERT -> PostgreSQL",
+    "ceiling_sqlite_import": "sqlite3 .import",
+    "ceiling_pg_copy": "psql \\copy",
+}
+
+
+def load(path):
+    rows = []
+    for line in open(path, encoding="utf-8"):
+        parts = line.rstrip("\n").split("\t")
+        if len(parts) < 6:
+            continue
+        case, label, size, secs, rss, note = parts[:6]
+        rows.append({"case": case, "label": label, "bytes": int(size),
+                     "secs": float(secs) if secs else None,
+                     "rss": int(rss) if rss else None, "note": note})
+    return rows
+
+
+def get(rows, case, label):
+    for r in rows:
+        if r["case"] == case and r["label"] == label:
+            return r
+    return None
+
+
+def secs(rows, case, label):
+    r = get(rows, case, label)
+    return r["secs"] if r else None
+
+
+def fit(points):
+    """Least-squares slope of log y on log x."""
+    pts = [(math.log(x), math.log(y)) for x, y in points if x and y]
+    if len(pts) < 2:
+        return None
+    mx = sum(p[0] for p in pts) / len(pts)
+    my = sum(p[1] for p in pts) / len(pts)
+    den = sum((p[0] - mx) ** 2 for p in pts)
+    return sum((p[0] - mx) * (p[1] - my) for p in pts) / den if den else None
+
+
+def fmt_secs(s):
+    return "%.4f" % s if s < 1 else "%.2f" % s
+
+
+def print_table(rows, out):
+    labels = []
+    for r in rows:
+        if r["label"] not in labels:
+            labels.append(r["label"])
+    for label in labels:
+        group = [r for r in rows if r["label"] == label]
+        base = secs(rows, "lorvane_sql", label)
+        out.write("\n### %s (%s bytes)\n\n" % (label, "{:,}".format(group[0]["bytes"])))
+        out.write("| case | median s | MB/s | peak RSS MB | time / Lorvane SQL |\n")
+        out.write("|---|---:|---:|---:|---:|\n")
+        for r in group:
+            name = LABELS.get(r["case"], r["case"])
+            if r["secs"] is None:
+                out.write("| %s | n/a (%s) | | | |\n" % (name, r["note"]))
+                continue
+            mbs = r["bytes"] / 1e6 / r["secs"] if r["secs"] > 0 else float("inf")
+            ratio = "%.2f" % (r["secs"] / base) if base else "n/a"
+            rss = "%.1f" % (r["rss"] / 1024) if r["rss"] else ""
+            extra = " (%s)" % r["note"] if r["note"] else ""
+            out.write("| %s%s | %s | %.1f | %s | %s |\n" % (name, extra, fmt_secs(r["secs"]), mbs, rss, ratio))
+
+
+def goal(out, text, value, ok):
+    if value is None:
+        out.write("| %s | n/a | not measured |\n" % text)
+    else:
+        out.write("| %s | %s | %s |\n" % (text, value, "met" if ok else "NOT met"))
+
+
+def print_goals(rows, out):
+    big = [r["label"] for r in rows if r["case"] == "pugixml"]
+    largest = max(big, key=lambda l: get(rows, "pugixml", l)["bytes"]) if big else None
+    out.write("\n### Goals (largest document: %s)\n\n| goal | measured | |\n|---|---:|---|\n" % largest)
+
+    def ratio(a, b, label=largest):
+        x, y = secs(rows, a, label), secs(rows, b, label)
+        return x / y if x and y else None
+
+    r = ratio("pugixml", "lorvane_scan")
+    goal(out, "scan >= 1.5x pugixml in-situ", r and "%.2fx" % r, r and r >= 1.5)
+    r = ratio("libxml2_sax", "lorvane_scan")
+    goal(out, "scan >= 2x libxml2 SAX", r and "%.2fx" % r, r and r >= 2)
+    for peer, need in (("et", 5), ("lxml", 9), ("xmltable_flat", 25), ("xmltable_lateral", 25)):
+        r = ratio(peer, "lorvane_sql")
+        goal(out, "one-shot SQL >= %dx %s" % (need, LABELS[peer]), r and "%.1fx" % r, r and r >= need)
+    r = ratio("lorvane_sql", "pugixml")
+    goal(out, "one-shot SQL <= 1.7x pugixml parse time", r and "%.2fx" % r, r and r <= 1.7)
+    sized = [(get(rows, "lorvane_sql", l)["bytes"], get(rows, "lorvane_sql", l)) for l in big
+             if get(rows, "lorvane_sql", l) and get(rows, "lorvane_sql", l)["bytes"] >= 900000]
+    e = fit([(b, r["secs"]) for b, r in sized])
+    goal(out, "time exponent 0.95..1.05 (one-shot SQL, 1 MB up)", e and "%.3f" % e, e and 0.95 <= e <= 1.05)
+    e = fit([(b, r["rss"]) for b, r in sized])
+    goal(out, "peak-memory exponent (one-shot SQL, 1 MB up)", e and "%.3f" % e, True)
+    r = get(rows, "lorvane_sql", largest) if largest else None
+    m = r["rss"] * 1024 / r["bytes"] if r and r["rss"] and r["secs"] else None
+    goal(out, "peak RSS <= 1.5x document size", m and "%.2fx" % m, m and m <= 1.5)
+    small = [r for r in rows if r["case"] == "small_sql_inproc"]
+    if small and small[0]["secs"]:
+        n = int(small[0]["note"].split()[0])
+        fps = n / small[0]["secs"]
+        goal(out, ">= 20,000 small files/s to SQL text", "%.0f files/s" % fps, fps >= 20000)
+    else:
+        goal(out, ">= 20,000 small files/s to SQL text", None, False)
+    for queue, ceiling in (("queue_sqlite", "ceiling_sqlite_array"), ("queue_pg", "ceiling_pg_array")):
+        q, c = secs(rows, queue, "small"), secs(rows, ceiling, "small")
+        r = c / q if q and c else None
+        goal(out, "%s >= 0.9x %s" % (LABELS[queue], LABELS[ceiling]), r and "%.2fx" % r, r and r >= 0.9)
+    d = [r for r in rows if r["case"] == "lorvane_detect20" and r["secs"]]
+    if d:
+        s = secs(rows, "lorvane_scan", d[0]["label"])
+        r = d[0]["secs"] / s if s else None
+        goal(out, "detection (20 sections, %s) <= 3x one plain parse" % d[0]["label"], r and "%.2fx" % r, r and r <= 3)
+    else:
+        goal(out, "detection (20 sections) <= 3x one plain parse", None, False)
+    for r in rows:
+        if r["case"] == "callgrind":
+            out.write("\nInstructions per input byte (callgrind, %s): %s\n" % (r["label"], r["note"]))
+
+
+def main():
+    rows = load(sys.argv[1])
+    print_table(rows, sys.stdout)
+    print_goals(rows, sys.stdout)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,12 +1,33 @@
 #include "app/startup.h"
 
-#include <iostream>
+#include "app/command_line.h"
+#include "app/open_project.h"
+#include "app/system_env.h"
+#include "detect/detection.h"
 
 namespace lorvane {
 
-int run_application(int, char**) {
-  std::cout << "[ERROR] start-up is not available yet\n";
-  return 2;
+int run_application(int argc, char** argv) {
+  Console console;
+  Session session(console);
+
+  check_if_app_could_write_to_own_folder(console);
+  auto folders = get_system_env(console, user_folder_from_environment());
+  if (!folders) return 2;
+  session.folders = *folders;
+  // Relative paths given later (a relative "-file=") are taken inside the data folder.
+  std::error_code ec;
+  std::filesystem::current_path(session.folders.app_data_folder, ec);
+
+  for (int i = 1; i < argc; ++i) session.args.emplace_back(argv[i]);
+  install_template_detection(session);
+
+  if (first_argument_names_project(session.args)) {
+    std::string name = project_name_from_argument(session.args.front());
+    return exit_status(open_project(session, name));
+  }
+  console.line("You should specify the name of the project to open it. Example: -proj=<foo>");
+  return exit_status(open_project(session, std::nullopt));
 }
 
 }  // namespace lorvane

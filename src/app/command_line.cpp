@@ -1,0 +1,162 @@
+#include "app/command_line.h"
+
+#include <charconv>
+
+#include "app/single_file_conversion.h"
+#include "store/notation.h"
+
+namespace lorvane {
+
+namespace {
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::optional<std::string> after_first_equals(std::string_view argument) {
+  auto eq = argument.find('=');
+  if (eq == std::string_view::npos) return std::nullopt;
+  return std::string(argument.substr(eq + 1));
+}
+
+// "-file=": after the first "=" up to and including the first ".xml" (any case).
+std::optional<std::string> input_file_value(std::string_view argument) {
+  auto rest = after_first_equals(argument);
+  if (!rest) return std::nullopt;
+  auto end = ascii_lower(*rest).find(".xml");
+  if (end == std::string::npos) return std::nullopt;
+  return rest->substr(0, end + 4);
+}
+
+std::optional<std::int32_t> parse_int(const std::optional<std::string>& text) {
+  if (!text || text->empty()) return std::nullopt;
+  std::int32_t n = 0;
+  const char* first = text->data();
+  const char* last = first + text->size();
+  auto [ptr, ec] = std::from_chars(first, last, n);
+  if (ec != std::errc() || ptr != last) return std::nullopt;
+  return n;
+}
+
+void set_job_number(Session& session, std::string_view argument) {
+  auto number = parse_int(second_piece(argument));
+  if (!number) {
+    session.console.line("[WARNING] Job number is not a number, the job number is unchanged:",
+                         argument);
+    return;
+  }
+  Value& job = session.project_state.job_content;
+  if (!job.is_block()) {
+    session.console.line("[WARNING] No job is loaded, the job number is unchanged:", argument);
+    return;
+  }
+  if (!assign(job, Value::word("job-number"), Value::integer(*number))) {
+    job.as_block().push_back(Value::set_word("job-number").with_new_line());
+    job.as_block().push_back(Value::integer(*number));
+  }
+  session.console.line("[WARNING] Job number from config was changes to:", std::to_string(*number));
+}
+
+void set_output_folder(Session& session, ConversionRequest& request, std::string_view argument) {
+  request.output_folder = after_first_equals(argument).value_or("");
+  std::error_code ec;
+  auto folder = resolve_against_data_folder(session, *request.output_folder);
+  if (std::filesystem::is_directory(folder, ec)) {
+    session.console.line("Output folder:", *request.output_folder);
+  } else {
+    session.console.line("[ERROR] Output folder DO NOT exists:", *request.output_folder);
+  }
+}
+
+}  // namespace
+
+bool contains_ignoring_case(std::string_view text, std::string_view needle) {
+  return ascii_lower(text).find(ascii_lower(needle)) != std::string::npos;
+}
+
+std::optional<std::string> second_piece(std::string_view argument) {
+  auto eq = argument.find('=');
+  if (eq == std::string_view::npos) return std::nullopt;
+  auto rest = argument.substr(eq + 1);
+  return std::string(rest.substr(0, rest.find('=')));
+}
+
+bool first_argument_names_project(const std::vector<std::string>& args) {
+  return !args.empty() && contains_ignoring_case(args.front(), "-proj");
+}
+
+std::string project_name_from_argument(std::string_view argument) {
+  return second_piece(argument).value_or("");
+}
+
+CommandLineOutcome redefine_config_by_cmd_args(Session& session) {
+  CommandLineOutcome outcome;
+  if (session.args.empty()) {
+    session.console.line(
+        "No args passed. Use \"-proj=name -job=1\" for project name and config section numbers. "
+        "\"-start\" for autostart parsing");
+    return outcome;
+  }
+  auto& state = session.parser_state;
+  ConversionRequest request;
+  for (const std::string& argument : session.args) {
+    if (contains_ignoring_case(argument, "-job")) set_job_number(session, argument);
+    if (contains_ignoring_case(argument, "-start")) {
+      state.start_immediately = true;
+      session.console.line("Starting processing at application startup...");
+    }
+    if (contains_ignoring_case(argument, "-noui")) {
+      state.show_ui = false;
+      session.console.line("[WARNING] UI disabled by command line options");
+    }
+    if (contains_ignoring_case(argument, "-lu")) {
+      state.log_unknown_tags = true;
+      session.console.line("[WARNING] Log unknown tags. See logs folder.");
+    }
+    if (contains_ignoring_case(argument, "-su")) {
+      state.skip_unknown_tags = true;
+      session.console.line("[WARNING] Skip unknown tags");
+    }
+    if (contains_ignoring_case(argument, "-file=")) {
+      request.input_file = input_file_value(argument);
+      if (request.input_file) state.file_full_path = request.input_file;
+    }
+    if (contains_ignoring_case(argument, "-outfolder="))
+      set_output_folder(session, request, argument);
+    if (contains_ignoring_case(argument, "-format="))
+      request.format = after_first_equals(argument).value_or("");
+  }
+
+  if (!request.input_file) return outcome;
+  if (!request.format) {
+    if (!request.output_folder) {
+      session.console.line("[WARNING] You specify only input XML");
+      session.console.line(
+          "          If you want to batch process this file you should specify also:");
+      session.console.line(
+          "          like: -outfolder=D:\\processed\\data or -outfolder=/home/user/data");
+      session.console.line("          and format");
+      session.console.line("          like: -format=json or -format=sql");
+    } else {
+      session.console.line("[WARNING] You should specify output format");
+      session.console.line("          like: -format=json or -format=sql");
+    }
+    return outcome;
+  }
+  if (!request.output_folder) {
+    session.console.line(
+        "[WARNING] You could specify output folder. Otherwise the folder with the original XML "
+        "is used");
+    session.console.line(
+        "          like: -outfolder=D:\\processed\\data or -outfolder=/home/user/data");
+  }
+  outcome.conversion_ran = true;
+  outcome.conversion_succeeded = convert_single_file(session, request);
+  outcome.end_program = !state.show_ui;
+  return outcome;
+}
+
+}  // namespace lorvane

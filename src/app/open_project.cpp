@@ -1,0 +1,107 @@
+#include "app/open_project.h"
+
+#include "app/command_line.h"
+#include "app/system_env.h"
+#include "jobs/database_jobs.h"
+#include "store/config_loader.h"
+#include "store/project_loaders.h"
+#include "store/project_paths.h"
+#include "store/project_rules.h"
+
+namespace lorvane {
+
+namespace {
+
+// This build has no main window: where one would open, say so once and go on without it.
+void show_main_window(Session& session) {
+  if (session.parser_state.show_ui && !session.is_ui_loaded())
+    session.console.line("[WARNING] This build has no main window; going on without it");
+}
+
+void load_project_files(Session& session) {
+  load_job_config(session);
+  load_project_job(session);
+  load_data_templates(session);
+  add_section_to_all_rules_that_exists_in_data_templates(session);
+  load_matching_rules(session);
+  load_tag_casting_rules(session);
+  load_complex_extract_rules(session);
+  load_db_constraints_rules(session);
+  load_grow_rules(session);
+  load_injection_rules_rules(session);
+}
+
+OpenStatus after_startup(Session& session, OpenStatus status) {
+  if (actions_after_startup(session) && status == OpenStatus::Done) return OpenStatus::RunFailed;
+  return status;
+}
+
+}  // namespace
+
+int exit_status(OpenStatus status) {
+  switch (status) {
+    case OpenStatus::Done:
+      return 0;
+    case OpenStatus::ConversionFailed:
+    case OpenStatus::RunFailed:
+    case OpenStatus::ProjectFolderMissing:
+      return 1;
+    case OpenStatus::ProjectNameRefused:
+      return 2;
+  }
+  return 1;
+}
+
+OpenStatus open_project(Session& session, const std::optional<std::string>& project_name) {
+  if (!project_name) {
+    session.console.line("Create a new or open an existing project");
+    show_main_window(session);
+    return after_startup(session, OpenStatus::Done);
+  }
+  if (auto problem = project_name_problem(*project_name)) {
+    session.console.line(refused_project_name_message(*project_name, *problem));
+    return OpenStatus::ProjectNameRefused;
+  }
+  session.project_state.project_name = *project_name;
+  session.console.line("Opening project:", *project_name);
+  const auto folder = project_paths(session.folders, *project_name).folder;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    session.console.line("[ERROR] project folder do not exists:", native_path(folder));
+    return after_startup(session, OpenStatus::ProjectFolderMissing);
+  }
+  load_project_files(session);
+
+  OpenStatus status = OpenStatus::Done;
+  CommandLineOutcome command_line = redefine_config_by_cmd_args(session);
+  if (command_line.conversion_ran && !command_line.conversion_succeeded)
+    status = OpenStatus::ConversionFailed;
+  if (command_line.end_program) return status;
+
+  if (session.config.connect_to_db_at_project_opening) dbconnect(session);
+  show_main_window(session);
+  return after_startup(session, status);
+}
+
+MaybeError actions_after_startup(Session& session) {
+  if (!session.parser_state.start_immediately) return std::nullopt;
+  MaybeError error = odbc_xml_files_request(session);
+  if (error) session.console.line("[ERROR] " + error->message());
+  return error;
+}
+
+std::optional<std::vector<std::string>> read_names_of_all_projects_in_folder(Session& session) {
+  const auto folder = session.folders.projects_folder();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    session.console.line("[ERROR] The projects folder was not found");
+    session.console.line("Current dir:", native_path(session.folders.app_data_folder));
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    names.push_back(entry.path().filename().string());
+  return names;
+}
+
+}  // namespace lorvane

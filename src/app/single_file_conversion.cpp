@@ -1,0 +1,101 @@
+#include "app/single_file_conversion.h"
+
+#include "app/system_env.h"
+#include "output/json_output.h"
+#include "output/sql_output.h"
+#include "parser/parse_file.h"
+#include "store/notation.h"
+
+namespace lorvane {
+
+namespace {
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool is_separator(char c) {
+  return c == '/' || c == '\\';
+}
+
+std::string output_file_in(std::string_view folder, const std::string& file_name) {
+  std::string out(folder);
+  if (!out.empty() && !is_separator(out.back())) out += std::filesystem::path::preferred_separator;
+  return out + file_name;
+}
+
+bool report(Session& session, const MaybeError& error) {
+  if (!error) return true;
+  session.console.line("[ERROR] " + error->message());
+  return false;
+}
+
+}  // namespace
+
+OutputFormat output_format(std::string_view text) {
+  auto lower = ascii_lower(text);
+  if (lower == "json") return OutputFormat::Json;
+  if (lower == "sql") return OutputFormat::Sql;
+  return OutputFormat::Unknown;
+}
+
+std::optional<InputFileParts> split_input_file(std::string_view input_file) {
+  auto last = input_file.find_last_of("/\\");
+  if (last == std::string_view::npos) return std::nullopt;
+  auto name = input_file.substr(last + 1);
+  auto end = ascii_lower(name).find(".xml");
+  auto base = name.substr(0, end);
+  if (base.empty()) return std::nullopt;
+  return InputFileParts{std::string(base), std::string(input_file.substr(0, last + 1))};
+}
+
+std::filesystem::path resolve_against_data_folder(const Session& session, std::string_view path) {
+  std::filesystem::path p{std::string(path)};
+  if (p.is_relative() && !session.folders.app_data_folder.empty())
+    return session.folders.app_data_folder / p;
+  return p;
+}
+
+bool convert_single_file(Session& session, const ConversionRequest& request) {
+  const std::string& input = *request.input_file;
+  auto parts = split_input_file(input);
+  if (!parts) {
+    session.console.line("[ERROR] Can't extract base name from input XML file");
+    return false;
+  }
+  const std::string folder = request.output_folder.value_or(parts->source_folder);
+  const OutputFormat format = output_format(*request.format);
+  if (format == OutputFormat::Unknown) {
+    session.console.line("[ERROR] Unknow output format:", *request.format);
+    return false;
+  }
+  const std::string extension = format == OutputFormat::Json ? ".json" : ".sql";
+  const auto output =
+      resolve_against_data_folder(session, output_file_in(folder, parts->base_name + extension));
+
+  const auto input_path = resolve_against_data_folder(session, input);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(input_path, ec)) {
+    session.console.line("[ERROR] Input XML file do not exists:", native_path(input_path));
+    return false;
+  }
+  session.parser_state.file_full_path = input_path.string();
+  if (!report(session, parse_file(session))) return false;
+
+  std::string text;
+  if (format == OutputFormat::Json) {
+    if (!report(session, convert_data_to_json(session))) return false;
+    text = session.json_data;
+  } else {
+    if (!report(session, data_to_sql(session, SqlMode::PlainText))) return false;
+    text = session.full_plain_text_sql;
+  }
+  if (!report(session, write_file_atomically(output, text))) return false;
+  session.console.line("Generated:", native_path(output));
+  return true;
+}
+
+}  // namespace lorvane

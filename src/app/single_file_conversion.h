@@ -1,0 +1,40 @@
+// The one-shot conversion of one XML file given on the command line into BASE.json or
+// BASE.sql. The result is made in memory first and the file is written only when parsing and
+// conversion succeeded, so a failed run never leaves a file that looks like a result.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/session.h"
+
+namespace lorvane {
+
+// The conversion asked for by "-file=", "-outfolder=" and "-format=" (each possibly absent).
+struct ConversionRequest {
+  std::optional<std::string> input_file;     // F
+  std::optional<std::string> output_folder;  // O
+  std::optional<std::string> format;         // T
+};
+
+enum class OutputFormat { Json, Sql, Unknown };
+OutputFormat output_format(std::string_view text);  // "json" / "sql" in any case
+
+// F split into the part after its last "\" or "/" up to the first ".xml" (the base name) and
+// the part up to and including that separator (the source folder). Nothing when F holds no
+// separator or the base name is empty.
+struct InputFileParts {
+  std::string base_name;
+  std::string source_folder;
+};
+std::optional<InputFileParts> split_input_file(std::string_view input_file);
+
+// A relative path is taken inside the data folder, the working directory of the program.
+std::filesystem::path resolve_against_data_folder(const Session& session, std::string_view path);
+
+// Runs the conversion; true when the output file was written. Needs input_file and format.
+bool convert_single_file(Session& session, const ConversionRequest& request);
+
+}  // namespace lorvane

@@ -318,7 +318,7 @@ class Reader {
         if (peek(1) == '{') return read_binary(out);
         return read_token(out);
       case '%':
-        if (peek(1) == '"') {
+        if (peek(1) == '"' || peek(1) == '{') {
           ++pos_;
           std::string text;
           if (!read_string(text)) return false;

@@ -1,0 +1,77 @@
+#include "odbc/odbc_api.h"
+
+#include <vector>
+
+#include "odbc/wide_text.h"
+
+namespace lorvane::odbc::detail {
+
+SQLSMALLINT handle_type_of(const Record& record) {
+  switch (record.type) {
+    case RecordType::Environment:
+      return SQL_HANDLE_ENV;
+    case RecordType::Connection:
+      return SQL_HANDLE_DBC;
+    default:
+      return SQL_HANDLE_STMT;
+  }
+}
+
+void collect_diagnostics(SQLSMALLINT handle_type, SQLHANDLE handle, Record& into) {
+  if (!into.errors.is_block()) into.errors = Value::empty_block();
+  auto& errors = into.errors.as_block().values;
+  errors.clear();
+  SQLSMALLINT message_length = 2047;
+  std::vector<SQLWCHAR> state(6);
+  std::vector<SQLWCHAR> message(static_cast<std::size_t>(message_length) + 1);
+  for (SQLSMALLINT n = 1;; ++n) {
+    SQLINTEGER native = 0;
+    SQLSMALLINT text_length = 0;
+    SQLRETURN rc = SQLGetDiagRecW(handle_type, handle, n, state.data(), &native, message.data(),
+                                  message_length, &text_length);
+    if (rc == SQL_SUCCESS_WITH_INFO && text_length > message_length) {
+      // The message did not fit: one more try for this record with the reported length.
+      message_length = text_length;
+      message.assign(static_cast<std::size_t>(message_length) + 1, 0);
+      rc = SQLGetDiagRecW(handle_type, handle, n, state.data(), &native, message.data(),
+                          message_length, &text_length);
+    }
+    if (!succeeded(rc)) break;
+    std::size_t units = static_cast<std::size_t>(text_length < 0 ? 0 : text_length);
+    if (units > static_cast<std::size_t>(message_length)) units = message_length;
+    errors.push_back(Value::string(utf8_from_units(state.data(), 5)));
+    errors.push_back(Value::integer(native));
+    errors.push_back(Value::string(utf8_from_units(message.data(), units)));
+  }
+}
+
+void raise_invalid_handle(Record& record) {
+  raise_odbc("script", "invalid-arg", {record.self()});
+}
+
+void raise_bad_bad(Record& record) {
+  raise_odbc("script", "bad-bad", {Value::word("ODBC"), deep_copy(record.errors)});
+}
+
+void check_default(SQLRETURN rc, Record& record) {
+  if (rc == SQL_INVALID_HANDLE) raise_invalid_handle(record);
+  if (rc == SQL_ERROR) raise_bad_bad(record);
+}
+
+void check_success_only(SQLRETURN rc, Record& record) {
+  if (!succeeded(rc)) raise_bad_bad(record);
+}
+
+void check_close(SQLRETURN rc, Record& record) {
+  if (!succeeded(rc)) raise_odbc("access", "cannot-close", {record.self()});
+}
+
+void raise_no_memory() {
+  raise_odbc("internal", "no-memory");
+}
+
+std::u16string wide(std::string_view utf8) {
+  return to_utf16(utf8);
+}
+
+}  // namespace lorvane::odbc::detail

@@ -1,7 +1,143 @@
 #include "output/sql_output.h"
 
-namespace lorvane {
+#include "output/delete_step.h"
+#include "output/flat_data.h"
+#include "output/insert_statement.h"
+#include "output/query_log.h"
+#include "output/statement_errors.h"
+#include "output/uniqueness_rules.h"
+#include "output/update_step.h"
+#include "store/config.h"
 
-MaybeError data_to_sql(Session&, SqlMode) { return make_error("data-to-sql is not available yet"); }
+namespace lorvane {
+namespace {
+
+bool is_empty_document(const Value& data) {
+  if (data.is_block()) return data.as_block().empty();
+  if (data.is_map()) return data.as_map().empty();
+  return true;
+}
+
+// A refused INSERT: reported, logged in "error-query.txt", and the run flag cleared.
+void report_failed_insert(Session& session, const InsertStatement& insert,
+                          const std::vector<Value>& rows, const std::string& error_text) {
+  Console& out = session.console;
+  out.line("[ERROR]" + error_text);
+  out.line("[INFO] Database Constraints. Table: " + insert.table +
+           " Constraints: " + describe_rule(insert.rule));
+  session.parser_state.is_process_active = false;
+  const std::string rendered = insert.plain_text(rows);
+  out.line(rendered);
+  out.line("--");
+
+  std::string entry = error_text + "\n";
+  const DatabaseKind source = database_kind(session.config.source_database);
+  if (source == DatabaseKind::SQLite || source == DatabaseKind::PostgreSQL) {
+    entry +=
+        "[WARNING] To get injection tag works send-data-to-noSQL mode should be set to FALSE\n";
+  }
+  entry += rendered + "\n\n";
+  append_error_query(session, entry);
+}
+
+MaybeError run_insert_path(Session& session, SqlMode mode) {
+  Console& out = session.console;
+  std::string inserts;
+  std::vector<std::string> failed_tables;
+  for (const FlatTable& table : flat_tables(session.flat_data)) {
+    InsertStatement insert{table.name, table.columns, table_uniqueness_rule(session, table.name)};
+    const std::vector<Value> rows = rows_to_send(*table.rows, insert.has_conflict_clause());
+    if (insert.has_conflict_clause()) {
+      out.line("Generation ON CONFLICT DO request for table:", table.name);
+    } else {
+      out.line("No Constraints in rules for ON CONFLICT DO request for table:", table.name);
+    }
+
+    if (mode == SqlMode::PlainText) {
+      inserts += insert.plain_text(rows) + "\n\n";
+      continue;
+    }
+    try {
+      if (!session.parser_state.is_target_db_connected || !session.data_insert_statement) {
+        raise("Connection to DB not opened");
+      }
+      session.data_insert_statement->execute_prepared(insert.prepared_text(), rows);
+    } catch (const Error& e) {
+      report_failed_insert(session, insert, rows, statement_error_text(e.value()));
+      failed_tables.push_back(table.name);
+    }
+  }
+
+  session.full_plain_text_sql = session.list_of_delete_queries + "\n" + inserts;
+  write_last_insert_query(session, session.full_plain_text_sql);
+
+  if (!failed_tables.empty()) {
+    std::string names;
+    for (const auto& t : failed_tables) names += (names.empty() ? "" : " ") + t;
+    return make_error("INSERT failed for table: " + names + ". See error-query.txt");
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+MaybeError flat_data_to_prepared_insert(Session& session, SqlMode mode) {
+  Console& out = session.console;
+  clear_query_logs(session);
+  if (is_empty_document(session.data)) {
+    out.line("[ERROR] data is empty or document not parsed");
+    return make_error("Error-Data-Is-Empty");
+  }
+  out.line(mode == SqlMode::PlainText
+               ? "[PLAIN-TEXT MODE] Data do not send to DB. Check log to see request"
+               : "[DATABASE MODE] Data will be send to DB");
+  if (database_kind(session.config.target_database) == DatabaseKind::NoSQL) {
+    out.line(
+        "[WARNING] To get injection tag works you should use target-database: postgresql or "
+        "sqlite");
+  }
+
+  const auto tag = template_tag(session);
+  MaybeError result = (!tag || !contains_ignoring_case(*tag, "update"))
+                          ? run_insert_path(session, mode)
+                          : generate_update_query(session, mode);
+  if (result) return result;
+  out.line("---");
+  return std::nullopt;
+}
+
+MaybeError data_to_sql(Session& session, SqlMode mode) {
+  Console& out = session.console;
+  session.full_plain_text_sql.clear();
+  session.list_of_delete_queries.clear();
+  if (!session.project_state.project_name) {
+    out.line("[ERROR] project no open");
+    return std::nullopt;
+  }
+
+  if (auto failure = make_data_flat(session, session.data)) {
+    out.line(failure->message());
+    return failure;
+  }
+
+  const auto tag = template_tag(session);
+  if (session.config.delete_data_before_insert &&
+      !(tag && contains_ignoring_case(*tag, "update_"))) {
+    out.line("DELETE query generated");
+    if (auto failure = generate_delete_query(session, mode)) {
+      out.line("[ERROR] in DELETE query", failure->message());
+      session.full_plain_text_sql.clear();
+      return failure;
+    }
+  }
+
+  if (auto failure = flat_data_to_prepared_insert(session, mode)) {
+    out.line(mode == SqlMode::PlainText ? "[ERROR] flat-data-to-prepared-insert/plain-text:"
+                                        : "[ERROR] flat-data-to-prepared-insert:",
+             failure->message());
+    return failure;
+  }
+  return std::nullopt;
+}
 
 }  // namespace lorvane

@@ -8,7 +8,15 @@ namespace lorvane {
 
 enum class SqlMode { Database, PlainText };
 
-// Plain-text mode leaves the text in session.full_plain_text_sql.
+// The whole SQL step: flattening, the optional DELETE step, then the INSERT of every table (or
+// the UPDATE form). Plain-text mode leaves the text in session.full_plain_text_sql and touches
+// no database. Nothing, or the error whose message says what failed; in database mode a table
+// whose INSERT the database refused makes the run return an error after the remaining tables
+// were tried, so a caller never takes a partly written document for a delivered one.
 MaybeError data_to_sql(Session& session, SqlMode mode);
+
+// flat-data-to-prepared-insert: the INSERT (or UPDATE) part of data-to-sql, on the flat-data
+// already built.
+MaybeError flat_data_to_prepared_insert(Session& session, SqlMode mode);
 
 }  // namespace lorvane

@@ -1,0 +1,196 @@
+#include "output/flat_data.h"
+
+#include <unordered_map>
+
+#include "store/notation.h"
+
+namespace lorvane {
+namespace {
+
+std::string_view without_marker(std::string_view name) {
+  if (!name.empty() &&
+      (name.front() == '!' || name.front() == '-' || name.front() == '+' || name.front() == '~')) {
+    name.remove_prefix(1);
+  }
+  return name;
+}
+
+// Calls visit(key, value) for every member of a key/value block or a map, in order.
+template <typename Visit>
+void for_each_member(const Value& container, Visit&& visit) {
+  if (container.is_map()) {
+    for (const auto& entry : container.as_map().entries()) visit(entry.key, entry.value);
+    return;
+  }
+  if (!container.is_block()) return;
+  const auto& values = container.as_block().values;
+  for (std::size_t i = 0; i + 1 < values.size(); i += 2) visit(values[i], values[i + 1]);
+}
+
+std::string key_name(const Value& key) {
+  if (key.has_symbol()) return key.spelling();
+  return form(key);
+}
+
+bool search_node(const Value& node, std::string_view name, std::vector<std::string>& path) {
+  bool found = false;
+  for_each_member(node, [&](const Value& key, const Value& value) {
+    if (found || !value.is_block()) return;
+    const std::string k = key_name(key);
+    if (equal_ignoring_case(without_marker(k), name)) {
+      found = true;
+      return;
+    }
+    path.emplace_back(without_marker(k));
+    if (search_node(value, name, path)) {
+      found = true;
+      return;
+    }
+    path.pop_back();
+  });
+  return found;
+}
+
+// Evaluates the words that stand for values.
+Value evaluated(const Value& v) {
+  if (!v.is_word()) return v;
+  const std::string& s = v.spelling();
+  if (equal_ignoring_case(s, "none")) return Value::none();
+  if (equal_ignoring_case(s, "true")) return Value::logic(true);
+  if (equal_ignoring_case(s, "false")) return Value::logic(false);
+  return v;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const auto& n : names) out += (out.empty() ? "" : " ") + n;
+  return out;
+}
+
+class Flattener {
+ public:
+  explicit Flattener(Session& session) : session_(session) {}
+
+  MaybeError root(const Value& document) {
+    if (auto e = add_row(form(session_.parser_state.sub_section_name), document)) return e;
+    return walk(document);
+  }
+
+  Value result() const { return flat_data_; }
+
+ private:
+  Session& session_;
+  Value flat_data_ = Value::empty_map();
+  std::unordered_map<std::string, std::string> table_of_node_;  // folded node name -> table
+
+  MaybeError walk(const Value& container) {
+    MaybeError failure;
+    for_each_member(container, [&](const Value& key, const Value& value) {
+      if (failure || !value.is_block()) return;
+      failure = add_row(table_for(key_name(key)), value);
+      if (!failure) failure = walk(value);
+    });
+    return failure;
+  }
+
+  const std::string& table_for(const std::string& node) {
+    const std::string folded = fold_case(node);
+    auto found = table_of_node_.find(folded);
+    if (found == table_of_node_.end()) {
+      found = table_of_node_.emplace(folded, get_parent_table_name(session_, node)).first;
+    }
+    return found->second;
+  }
+
+  // Adds the scalar members of `container` as one row of `table`; nothing when it has none.
+  MaybeError add_row(const std::string& table, const Value& container) {
+    Map members;
+    for_each_member(container, [&](const Value& key, const Value& value) {
+      if (!value.is_block()) members.put(Value::word(key_name(key)), evaluated(value));
+    });
+    if (members.empty()) return std::nullopt;
+
+    Map& tables = flat_data_.as_map();
+    Value* record = tables.find(table);
+    if (!record) {
+      Value fresh = Value::empty_map();
+      std::vector<Value> keys;
+      for (const auto& entry : members.entries()) keys.push_back(entry.key);
+      fresh.as_map().put("keys", Value::block(std::move(keys)));
+      fresh.as_map().put("values", Value::empty_block());
+      tables.put(Value::word(table), fresh);
+      record = tables.find(table);
+    }
+
+    const Block& keys = record->as_map().find("keys")->as_block();
+    bool same = keys.size() == members.size();
+    for (std::size_t i = 0; same && i < keys.size(); ++i) {
+      same = keys.values[i].symbol().folded_id == members.entries()[i].key.symbol().folded_id;
+    }
+    if (!same) {
+      std::vector<std::string> expected, got;
+      for (const auto& k : keys.values) expected.push_back(k.spelling());
+      for (const auto& entry : members.entries()) got.push_back(entry.key.spelling());
+      return make_error(
+          "[ERROR] Rows of table: " + table + " do not have the columns of its first row [" +
+          joined(expected) + "]: a row has [" + joined(got) +
+          "]. Each node of a table must have the same value members in the same order");
+    }
+
+    std::vector<Value> row;
+    row.reserve(members.size());
+    for (const auto& entry : members.entries()) row.push_back(entry.value);
+    record->as_map().find("values")->as_block().push_back(Value::block(std::move(row)));
+    return std::nullopt;
+  }
+};
+
+}  // namespace
+
+std::optional<std::vector<std::string>> find_path_to_node(const Value& template_root,
+                                                          std::string_view name) {
+  std::vector<std::string> path;
+  if (search_node(template_root, name, path)) return path;
+  return std::nullopt;
+}
+
+std::string get_parent_table_name(const Session& session, std::string_view name) {
+  const auto path = find_path_to_node(session.data_pointer, name);
+  if (!path || path->empty()) return form(session.parser_state.sub_section_name);
+  return path->back();
+}
+
+Value all_but_block(const Value& container) {
+  std::vector<Value> pairs;
+  for_each_member(container, [&](const Value& key, const Value& value) {
+    if (value.is_block()) return;
+    pairs.push_back(Value::set_word(key_name(key)));
+    pairs.push_back(value);
+  });
+  return Value::block(std::move(pairs));
+}
+
+MaybeError make_data_flat(Session& session, const Value& document) {
+  session.flat_data = Value::empty_map();
+  Flattener flattener(session);
+  if (auto failure = flattener.root(document)) return failure;
+  session.flat_data = flattener.result();
+  return std::nullopt;
+}
+
+std::vector<FlatTable> flat_tables(const Value& flat_data) {
+  std::vector<FlatTable> tables;
+  if (!flat_data.is_map()) return tables;
+  for (const auto& entry : flat_data.as_map().entries()) {
+    FlatTable table{key_name(entry.key), {}, nullptr};
+    const Value keys = lookup(entry.value, "keys");
+    const Value rows = lookup(entry.value, "values");
+    if (!keys.is_block() || !rows.is_block()) continue;
+    for (const auto& k : keys.as_block().values) table.columns.push_back(key_name(k));
+    table.rows = &rows.as_block().values;
+    tables.push_back(std::move(table));
+  }
+  return tables;
+}
+
+}  // namespace lorvane

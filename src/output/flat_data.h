@@ -1,0 +1,44 @@
+// Cutting the parsed document into tables (flat-data).
+//
+// flat-data is an insertion-ordered map from table name (a word) to a table record
+// #(keys: [column words] values: [[row values] ...]). The rows of a node go to the table named
+// after the node's parent in the template; the root's values, and those of nodes directly under
+// the root, go to the subsection's table.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "core/session.h"
+#include "store/value.h"
+
+namespace lorvane {
+
+// find-path-to-node with its parent option: the names of the nodes from the template root down
+// to, not including, the first node (depth-first, document order) called `name`; nothing when no
+// node has that name. Marker characters (! - + ~) in front of template keys are ignored.
+std::optional<std::vector<std::string>> find_path_to_node(const Value& template_root,
+                                                          std::string_view name);
+// get-parent-table-name: the table of the rows of node `name`.
+std::string get_parent_table_name(const Session& session, std::string_view name);
+
+// all-but-block: the members of a key/value block (or map) whose values are not blocks, in order,
+// keys as set-words.
+Value all_but_block(const Value& container);
+
+// make-data-flat: rebuilds session.flat_data from `document`. A row whose member names differ
+// from its table's first row (names or order) cannot go under that table's columns: the whole
+// step fails with a message naming the table and both column lists, and flat_data is left empty.
+MaybeError make_data_flat(Session& session, const Value& document);
+
+// Read access to one table record of flat-data.
+struct FlatTable {
+  std::string name;
+  std::vector<std::string> columns;
+  const std::vector<Value>* rows;  // each a block of values in column order
+};
+std::vector<FlatTable> flat_tables(const Value& flat_data);
+
+}  // namespace lorvane

@@ -1,0 +1,40 @@
+// The INSERT of one table of flat-data: the prepared text with "?" placeholders (and the upsert
+// clause when the table has a uniqueness rule naming columns), its plain-text rendering with
+// the rows written in, and the choice of the rows to send.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/value.h"
+
+namespace lorvane {
+
+struct InsertStatement {
+  std::string table;
+  std::vector<std::string> columns;
+  // The rule's columns; nothing (or an empty rule, which names no column to conflict on) gives
+  // a plain INSERT.
+  std::optional<std::vector<std::string>> rule;
+
+  bool has_conflict_clause() const { return rule && !rule->empty(); }
+  std::string prepared_text() const;
+  // The rows written in place of the placeholders, ";" at the end.
+  std::string plain_text(const std::vector<Value>& rows) const;
+
+ private:
+  std::string head() const;
+  std::string conflict_clause() const;
+};
+
+// The rows a table sends: all of them without a conflict clause; otherwise every row that does
+// not strictly equal an earlier one (first occurrence kept, order kept).
+std::vector<Value> rows_to_send(const std::vector<Value>& rows, bool has_conflict_clause);
+
+// generate-sql-insert-statement-from-prepared-statement: replaces what follows the first
+// "VALUES " up to the ON CONFLICT line (or the end) by the rows, and appends ";".
+std::string generate_sql_insert_statement_from_prepared_statement(const std::string& prepared,
+                                                                  const std::vector<Value>& rows);
+
+}  // namespace lorvane

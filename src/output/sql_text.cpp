@@ -1,0 +1,154 @@
+#include "output/sql_text.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "store/notation.h"
+
+namespace lorvane {
+namespace {
+
+std::string doubled(std::string_view text, char quote) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += quote;
+  for (char c : text) {
+    out += c;
+    if (c == quote) out += quote;
+  }
+  out += quote;
+  return out;
+}
+
+bool is_identifier_start(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+}
+bool is_identifier_part(unsigned char c) {
+  return is_identifier_start(c) || (c >= '0' && c <= '9');
+}
+
+bool is_single_identifier(std::string_view part) {
+  if (part.empty() || !is_identifier_start(static_cast<unsigned char>(part.front()))) return false;
+  for (char c : part) {
+    if (!is_identifier_part(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+std::string iso_date_text(const Date& d) {
+  std::string text = fmt::format("{:04}-{:02}-{:02}", d.year, d.month, d.day);
+  if (!d.has_time) return text;
+  text += fmt::format(" {:02}:{:02}:{:02}", d.hour, d.minute, d.second);
+  if (d.nanosecond != 0) {
+    std::string fraction = fmt::format("{:09}", d.nanosecond);
+    while (fraction.back() == '0') fraction.pop_back();
+    text += "." + fraction;
+  }
+  if (d.has_zone) {
+    const int minutes = d.zone_minutes < 0 ? -d.zone_minutes : d.zone_minutes;
+    text +=
+        fmt::format("{}{:02}:{:02}", d.zone_minutes < 0 ? '-' : '+', minutes / 60, minutes % 60);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string sql_quoted_text(std::string_view text) {
+  return doubled(text, '\'');
+}
+
+std::string sql_value_text(const Value& v) {
+  if (v.is(Kind::Date)) return iso_date_text(v.as_date());
+  return form(v);
+}
+
+std::string sql_literal(const Value& v) {
+  switch (v.kind()) {
+    case Kind::None:
+      return "NULL";
+    case Kind::Integer:
+    case Kind::Logic:
+      return form(v);
+    case Kind::Float:
+      // SQL has no literal for infinities or NaN.
+      return std::isfinite(v.as_float()) ? form(v) : "NULL";
+    default:
+      return sql_quoted_text(sql_value_text(v));
+  }
+}
+
+std::string sql_column_name(std::string_view name) {
+  return doubled(name, '"');
+}
+
+bool is_plain_sql_identifier(std::string_view name) {
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t dot = name.find('.', start);
+    if (!is_single_identifier(name.substr(start, dot - start))) return false;
+    if (dot == std::string_view::npos) return true;
+    start = dot + 1;
+  }
+}
+
+std::string sql_table_name(std::string_view name) {
+  return is_plain_sql_identifier(name) ? std::string(name) : sql_column_name(name);
+}
+
+std::string sql_column_list(const std::vector<std::string>& names) {
+  std::string out = "(";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += sql_column_name(names[i]);
+  }
+  return out + ")";
+}
+
+std::string generate_values_placeholder(std::size_t count) {
+  std::string out = "(";
+  for (std::size_t i = 0; i < count; ++i) out += i == 0 ? "?" : ",?";
+  return out + ")";
+}
+
+std::optional<std::string> generate_do_update_part(const std::vector<std::string>& columns) {
+  if (columns.empty()) return std::nullopt;
+  std::string out = "\n DO UPDATE SET";
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) out += ",";
+    const std::string quoted = sql_column_name(columns[i]);
+    out += " " + quoted + " = EXCLUDED." + quoted;
+  }
+  return out;
+}
+
+std::string block_to_sql_values_with_round_brackets(const Block& row) {
+  std::string out = "(";
+  for (std::size_t i = 0; i < row.values.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += sql_literal(row.values[i]);
+  }
+  return out + ")";
+}
+
+std::string block_to_quoted_round_brackets(const Block& items, QuoteOptions options) {
+  const char quote = options.style == QuoteStyle::Double ? '"' : '\'';
+  std::string out;
+  for (std::size_t i = 0; i < items.values.size(); ++i) {
+    const Value& item = items.values[i];
+    if (i > 0) out += ", ";
+    const bool bare =
+        options.style == QuoteStyle::NoQuote || (options.ignore_scalars && !item.is_string());
+    if (bare) {
+      out += form(item);
+    } else {
+      out += quote;
+      out += write(item);
+      out += quote;
+    }
+  }
+  return options.no_brackets ? out : "(" + out + ")";
+}
+
+}  // namespace lorvane

@@ -288,7 +288,9 @@ class Writer {
 
   void map_key(const Value& key) {
     if (key.has_symbol()) {
-      out += key.spelling() + ":";
+      // An operator such as "/" cannot take a colon; as a plain word it reads back the same.
+      out += key.spelling();
+      if (is_plain_name(key.spelling())) out += ':';
     } else {
       Value plain = key;
       plain.set_new_line(false);

@@ -128,6 +128,7 @@ TEST(NotationRoundTrip, TrickyTexts) {
       "code: [either value > 0 [(value * 2) / 3] [none]]",
       "#{} #{DEADBEEF}",
       "1.#INF -1.#INF",
+      "#(/ 1 + 2 a: 3)",
   };
   for (const char* text : texts) {
     ReadResult first = read(text);

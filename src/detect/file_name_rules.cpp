@@ -3,57 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "parser/character_classes.h"
+#include "parser/utf8_text.h"
+
 namespace lorvane {
 
 namespace {
-
-// Decodes one UTF-8 sequence at `pos` and advances past it. A malformed byte yields U+FFFD and
-// advances by one, so a broken name never stops the count.
-char32_t next_code_point(std::string_view text, std::size_t& pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(pos);
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  }
-  int length = 0;
-  char32_t cp = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    cp = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    cp = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    cp = lead & 0x07;
-  } else {
-    ++pos;
-    return 0xFFFD;
-  }
-  if (pos + length > text.size()) {
-    ++pos;
-    return 0xFFFD;
-  }
-  for (int i = 1; i < length; ++i) {
-    const unsigned char next = byte(pos + i);
-    if ((next & 0xC0) != 0x80) {
-      ++pos;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  pos += length;
-  return cp;
-}
-
-bool is_letter(char32_t c) {
-  return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= 0x0410 && c <= 0x044F);
-}
-
-bool is_digit(char32_t c) {
-  return c >= U'0' && c <= U'9';
-}
 
 void slashes_forward(std::string& path) {
   std::replace(path.begin(), path.end(), '\\', '/');
@@ -89,9 +44,9 @@ DigitsAndLetters count_digits_and_letters(std::string_view text) {
   DigitsAndLetters counts;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const char32_t c = next_code_point(text, pos);
-    if (is_digit(c)) ++counts.digits;
-    if (is_letter(c)) ++counts.letters;
+    const char32_t c = decode_utf8(text, pos);
+    if (is_digit_char(c)) ++counts.digits;
+    if (is_letter_char(c)) ++counts.letters;
   }
   return counts;
 }

@@ -1,0 +1,112 @@
+#include "detect/first_pass_fill.h"
+
+#include "detect/template_pairs.h"
+#include "parser/dispatch.h"
+#include "parser/fill.h"
+#include "parser/growth.h"
+#include "parser/node_metrics.h"
+#include "parser/parser_runtime.h"
+
+namespace lorvane {
+
+namespace {
+
+std::uint32_t unmarked_id(const Value& key) {
+  return intern(unmarked_name(key.spelling()))->folded_id;
+}
+
+// Unfilled slots per unmarked key name, at every depth of a template.
+void count_unfilled(const Value& container, std::unordered_map<std::uint32_t, int>& counts) {
+  const auto visit = [&](const Value& key, const Value& value) {
+    if (is_node(value)) {
+      count_unfilled(value, counts);
+    } else if (key.has_symbol() && is_unfilled(value)) {
+      ++counts[unmarked_id(key)];
+    }
+  };
+  if (container.is_map()) {
+    for (const Map::Entry& e : container.as_map().entries()) visit(e.key, e.value);
+    return;
+  }
+  if (!container.is_block()) return;
+  const std::vector<Value>& values = container.as_block().values;
+  for (std::size_t i = 0; i + 1 < values.size(); i += 2) visit(values[i], values[i + 1]);
+}
+
+int unfilled_of(const Value& container, std::uint32_t id) {
+  std::unordered_map<std::uint32_t, int> counts;
+  count_unfilled(container, counts);
+  const auto it = counts.find(id);
+  return it == counts.end() ? 0 : it->second;
+}
+
+}  // namespace
+
+FirstPassFill::FirstPassFill(Session& session) : session_(session) {
+  Value& copy = session.project_state.data_templates_morphology;
+  if (!copy.is_map()) return;
+  for (Map::Entry& section : copy.as_map().entries()) {
+    Section s{section.key, {}};
+    if (section.value.is_map()) {
+      for (Map::Entry& subsection : section.value.as_map().entries()) {
+        if (!is_node(subsection.value)) continue;
+        Subsection sub;
+        sub.template_value = &subsection.value;
+        count_unfilled(subsection.value, sub.unfilled);
+        s.subsections.push_back(std::move(sub));
+      }
+    }
+    sections_.push_back(std::move(s));
+  }
+}
+
+void FirstPassFill::run(std::string_view content) {
+  prepare_rule_lookup(session_);
+  ScanOptions options;
+  options.ignore_namespaces = session_.config.ignore_namespaces;
+  options.ignore_tag_attributes = session_.config.ignore_tag_attributes;
+  options.skip_schema_version_tag = session_.config.skip_schema_version_tag;
+  ParserState& state = session_.parser_state;
+  Scanner scanner(options, state.tags_stack, state.tag_with_attrs_name, *this);
+  scanner.run(content);
+}
+
+bool FirstPassFill::is_grow_trigger(std::string_view element_name) {
+  return !find_tag_for_growing(session_, element_name).is_none();
+}
+
+bool FirstPassFill::in_tilda_list(const Value& key) const {
+  for (const Value& w : session_.parser_state.list_of_tilda_words.as_block().values) {
+    if (w.has_symbol() && w.symbol().folded_id == key.symbol().folded_id) return true;
+  }
+  return false;
+}
+
+void FirstPassFill::value_event(std::string text) {
+  const Value value = Value::string(std::move(text));
+  const std::string chain = fold_case(ChainRules::join_chain(session_.parser_state.tags_stack));
+  const ChainRules& rules = parser_runtime(session_).chain_rules;
+  for (Section& section : sections_) {
+    const Value key = rules.lookup(section.name, chain);
+    if (key.is_none()) continue;
+    for (Subsection& subsection : section.subsections) offer(subsection, key, value);
+  }
+}
+
+void FirstPassFill::offer(Subsection& subsection, const Value& key, const Value& value) {
+  if (!key.has_symbol()) return;
+  const std::uint32_t id = unmarked_id(key);
+  const auto it = subsection.unfilled.find(id);
+  const bool has_slot = it != subsection.unfilled.end() && it->second > 0;
+  // A pass without a slot and without side effects left, and without a pending "~" value to
+  // record, changes nothing.
+  if (!has_slot && subsection.walked_whole && !in_tilda_list(key)) return;
+  data_walk(session_, *subsection.template_value, key, value);
+  if (has_slot) {
+    it->second = unfilled_of(*subsection.template_value, id);
+  } else {
+    subsection.walked_whole = true;
+  }
+}
+
+}  // namespace lorvane

@@ -1,0 +1,53 @@
+// The first pass of template detection: every value goes to every subsection of every section
+// of the detection copy whose rules know the value's chain, each by the documented fill pass.
+//
+// Most of those fill passes change nothing: once a subsection's slots for a key are filled and
+// a walk has passed over the whole template (giving every #guid slot the GUID and dropping the
+// markers of block keys), a further value for that key finds no slot and has no side effect
+// left. The filler remembers that per subsection and skips such passes, so the cost of a value
+// is one rule lookup per section plus the passes that can still change something. The scan and
+// the lookup are shared by all subsections.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/session.h"
+#include "parser/scanner.h"
+
+namespace lorvane {
+
+class FirstPassFill : public TagEventSink {
+ public:
+  explicit FirstPassFill(Session& session);
+
+  // Scans the content once with the configured rewriting (run-parser in the first-pass mode).
+  void run(std::string_view content);
+
+  bool is_grow_trigger(std::string_view element_name) override;
+  void opening_tag_hook(std::string_view) override {}
+  void value_event(std::string value) override;
+
+ private:
+  struct Subsection {
+    Value* template_value = nullptr;
+    // folded id of an unmarked key name -> unfilled slots of that name still in the template
+    std::unordered_map<std::uint32_t, int> unfilled;
+    // A pass has walked the whole template without placing: its side effects are all done.
+    bool walked_whole = false;
+  };
+  struct Section {
+    Value name;
+    std::vector<Subsection> subsections;
+  };
+
+  void offer(Subsection& subsection, const Value& key, const Value& value);
+  bool in_tilda_list(const Value& key) const;
+
+  Session& session_;
+  std::vector<Section> sections_;
+};
+
+}  // namespace lorvane

@@ -1,0 +1,82 @@
+#include "detect/morphology_analize.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "detect/first_pass_fill.h"
+#include "detect/morphology_memory.h"
+#include "detect/template_statistics.h"
+#include "parser/dispatch.h"
+#include "parser/file_identity.h"
+#include "parser/file_reset.h"
+#include "store/project_loaders.h"
+
+namespace lorvane {
+
+namespace {
+
+MaybeError file_not_found(Session& session, std::string_view message) {
+  const auto& path = session.parser_state.file_full_path;
+  session.console.line(message, path ? *path : "none");
+  if (session.alert) session.alert(session, "File-Not-Found");
+  return make_error("File-Not-Found");
+}
+
+bool file_exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+MaybeError morphology_analize(Session& session) {
+  ParserState& state = session.parser_state;
+  session.console.line("Morphology analysis...");
+  state.check_morphology_mode = true;
+  state.check_morphology_mode_first_pass = true;
+  state.section_name = Value();
+  state.sub_section_name = Value();
+
+  if (!session.project_state.project_name) {
+    session.console.line("You should open Project before start parsing");
+    return std::nullopt;
+  }
+  state.file_guid = simple_guid_generator();
+
+  // The detection copy is filled by every detection, so it is read anew each time.
+  load_data_templates(session);
+  load_matching_rules(session);
+  load_tag_casting_rules(session);
+
+  if (!state.file_full_path) return file_not_found(session, "[ERROR] XML File not specified:");
+  if (!file_exists(*state.file_full_path)) {
+    return file_not_found(session, "[ERROR] File do not exists:");
+  }
+  const std::optional<std::string> content = read_file_content(session);
+  if (!content) {
+    session.console.line("[ERROR] XML file-content is NONE");
+    return std::nullopt;
+  }
+
+  FirstPassFill(session).run(*content);
+
+  Value statistics =
+      calculate_filling_data_templates(session.project_state.data_templates_morphology);
+  colorize_stat_and_find_best_sections(session, statistics);
+
+  if (session.config.use_same_morphology_for_all_files_in_folder) {
+    session.console.line("use-same-morphology-for-all-files-in-folder: true");
+    remember_morpology_section_for_folder(session);
+  }
+  if (session.config.use_same_morphology_for_same_file_name_pattern) {
+    session.console.line("use-same-morphology-for-same-file-name-pattern: true");
+    remember_file_pattern_morphology_type(session);
+  }
+
+  state.check_morphology_mode_first_pass = false;
+  run_parser(session, *content);
+  return std::nullopt;
+}
+
+}  // namespace lorvane

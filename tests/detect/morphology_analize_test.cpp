@@ -1,0 +1,230 @@
+#include "detect/morphology_analize.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "detect/detection.h"
+#include "detect/first_pass_fill.h"
+#include "parser/dispatch.h"
+#include "store/notation.h"
+#include "store/project_loaders.h"
+#include "support/temp_dir.h"
+
+namespace lorvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(LORVANE_SOURCE_DIR) / "tests" / "fixtures" / "detect";
+
+// The fixture project "detproj" (sections orders and invoices) in a temporary data folder.
+struct Detection : ::testing::Test {
+  testing::TempDir home;
+  CapturedConsole out;
+  Session session{out.console};
+  std::vector<std::string> alerts;
+  fs::path project;
+
+  void SetUp() override {
+    session.folders.app_data_folder = home.path() / "Lorvane";
+    session.folders.log_folder = session.folders.app_data_folder / "logs";
+    fs::create_directories(session.folders.queries_folder());
+    project = session.folders.projects_folder() / "detproj";
+    fs::create_directories(project.parent_path());
+    fs::copy(kFixtures / "project", project, fs::copy_options::recursive);
+    session.project_state.project_name = "detproj";
+    session.config.use_same_morphology_for_same_file_name_pattern = true;
+    session.config.use_same_morphology_for_all_files_in_folder = false;
+    session.alert = [this](Session&, std::string_view text) { alerts.emplace_back(text); };
+  }
+
+  std::string xml(const std::string& name, const std::string& text) {
+    const fs::path file = home.path() / "in" / name;
+    fs::create_directories(file.parent_path());
+    testing::write_text(file, text);
+    return file.string();
+  }
+  std::string fixture_xml(const std::string& name) {
+    return xml(name, testing::read_text(kFixtures / "xml" / name));
+  }
+  std::string selected() const {
+    return session.parser_state.section_name.spelling() + "/" +
+           session.parser_state.sub_section_name.spelling();
+  }
+  int filled(const std::string& section, const std::string& sub) const {
+    return lookup_path(session.parser_state.morphology_statistics,
+                       {Value::word(section), Value::word(sub), Value::word("filled-count")})
+        .as_integer();
+  }
+};
+
+TEST_F(Detection, SelectsTheBestFilledSubsectionAndRemembersItsPattern) {
+  session.parser_state.file_full_path = fixture_xml("order_1.xml");
+  EXPECT_FALSE(morphology_analize(session).has_value());
+
+  EXPECT_EQ(selected(), "orders/order_v2");
+  EXPECT_EQ(filled("orders", "order_v2"), 4);
+  // number, customer and the #guid slot that the walk for total passed over.
+  EXPECT_EQ(filled("orders", "order_v1"), 3);
+  EXPECT_EQ(filled("orders", "order_short"), 1);
+  EXPECT_EQ(filled("invoices", "invoice_ext"), 0);
+
+  const std::string text = out.text();
+  std::size_t at = 0;
+  for (const char* line : {"Morphology analysis...\n", "Selected section: orders\n",
+                           "Selected sub-section: order_v2\n",
+                           "use-same-morphology-for-same-file-name-pattern: true\n",
+                           "Detected file pattern: order\n"}) {
+    const std::size_t found = text.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << " in\n" << text;
+    at = found;
+  }
+  EXPECT_EQ(text.find("use-same-morphology-for-all-files-in-folder"), std::string::npos);
+  EXPECT_TRUE(session.parser_state.check_morphology_mode.value_or(false));
+  EXPECT_TRUE(session.parser_state.files_pattern_names_map.as_map().contains(Value::word("order")));
+  EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(Detection, RereadsTheDetectionCopyForEveryFile) {
+  // Without a fresh copy the order's four slots would still count for the invoice.
+  session.parser_state.file_full_path = fixture_xml("order_1.xml");
+  morphology_analize(session);
+  session.parser_state.file_full_path = fixture_xml("invoice_1.xml");
+  morphology_analize(session);
+  EXPECT_EQ(selected(), "invoices/invoice_ext");
+  EXPECT_EQ(filled("orders", "order_v2"), 0);
+  EXPECT_EQ(filled("invoices", "invoice_ext"), 3);
+}
+
+TEST_F(Detection, SecondPassReportsOnlyChainsUnknownToTheSelectedSection) {
+  session.parser_state.file_full_path =
+      xml("order_9.xml",
+          "<order><number>1</number><customer>c</customer><total>2</total>"
+          "<extra>x</extra><amount>9</amount></order>");
+  morphology_analize(session);
+  EXPECT_EQ(selected(), "orders/order_v2");
+  EXPECT_EQ(session.parser_state.unknown_tag_list,
+            (std::vector<std::string>{"[\"order\" \"extra\"]", "[\"order\" \"amount\"]"}));
+  // The second pass filled the selected subsection of the detection copy.
+  const Value copy = lookup_path(session.project_state.data_templates_morphology,
+                                 {Value::word("orders"), Value::word("order_v2")});
+  EXPECT_TRUE(equal(copy.as_map().get("total"), Value::string("2")));
+}
+
+TEST_F(Detection, NeverGrowsNodes) {
+  testing::write_text(project / "templates" / "data-templates.lvb",
+                      "lists: #(\n  list: #(\n    title: none\n    entries: [\n      entry: [\n"
+                      "        name: none\n      ]\n    ]\n  )\n)\n");
+  testing::write_text(
+      project / "rules" / "tags-matching-rules.lvb",
+      "lists: #(\n  title: [\"list title\"]\n  name: [\"list entries entry name\"]\n)\n");
+  testing::write_text(project / "rules" / "grow-rules.lvb",
+                      "lists: [\n  entries: [\"entries\"]\n  entry: [\"entry\"]\n]\n");
+  testing::write_text(project / "ignores" / "lists.txt", "");
+  session.parser_state.file_full_path =
+      xml("list_1.xml",
+          "<list><title>t</title><entries><entry><name>a</name></entry><entry><name>b</name>"
+          "</entry><entry><name>c</name></entry></entries></list>");
+  morphology_analize(session);
+  EXPECT_EQ(filled("lists", "list"), 2);
+  EXPECT_EQ(lookup_path(session.parser_state.morphology_statistics,
+                        {Value::word("lists"), Value::word("list"), Value::word("total-count")})
+                .as_integer(),
+            2);
+}
+
+struct FailureCase {
+  const char* name;
+  bool open_project;
+  bool set_path;
+  const char* expected_line;
+  bool file_not_found;
+};
+
+class DetectionFailure : public Detection, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(DetectionFailure, PrintsAndReturnsWithoutSelecting) {
+  const FailureCase& c = GetParam();
+  if (!c.open_project) session.project_state.project_name.reset();
+  const std::string missing = (home.path() / "in" / "missing_1.xml").string();
+  if (c.set_path) session.parser_state.file_full_path = missing;
+  session.parser_state.section_name = Value::word("orders");
+
+  const MaybeError result = morphology_analize(session);
+  std::string expected = c.expected_line;
+  if (c.set_path && c.open_project) expected += " " + missing;
+  EXPECT_NE(out.text().find(expected + "\n"), std::string::npos) << out.text();
+  EXPECT_TRUE(session.parser_state.section_name.is_none());
+  if (c.file_not_found) {
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->message(), "File-Not-Found");
+    EXPECT_EQ(alerts, (std::vector<std::string>{"File-Not-Found"}));
+  } else {
+    EXPECT_FALSE(result.has_value());
+    EXPECT_TRUE(alerts.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DetectionFailure,
+    ::testing::Values(FailureCase{"NoProject", false, true,
+                                  "You should open Project before start parsing", false},
+                      FailureCase{"NoPath", true, false, "[ERROR] XML File not specified: none",
+                                  true},
+                      FailureCase{"MissingFile", true, true, "[ERROR] File do not exists:", true}),
+    [](const ::testing::TestParamInfo<FailureCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+// The first pass skips fill passes that cannot change anything; the detection copy it leaves
+// must be the one the plain dispatch (every pass run) leaves.
+TEST_F(Detection, FirstPassLeavesTheCopyThePlainDispatchLeaves) {
+  testing::write_text(project / "templates" / "data-templates.lvb",
+                      "a: #(\n"
+                      "  one: #(\n    -code: none\n    id: #guid\n    lot: [\n      !price: none\n"
+                      "      ref: #guid\n      item: [name: none code: none]\n    ]\n"
+                      "    name: none\n    kind: \"fixed\"\n  )\n"
+                      "  two: #(\n    name: none\n    name2: none\n    code: none\n  )\n"
+                      ")\n"
+                      "b: #(\n  three: #(\n    price: none\n    price: none\n  )\n)\n");
+  testing::write_text(project / "rules" / "tags-matching-rules.lvb",
+                      "a: #(\n  code: [\"d code\" \"d lot code\"]\n  price: [\"d lot price\"]\n"
+                      "  name: [\"d name\" \"d lot item name\"]\n)\n"
+                      "b: #(\n  price: [\"d lot price\" \"d price\"]\n)\n");
+  const std::string document =
+      "<d><code>c1</code><lot><price>1</price><price>2</price><code>c2</code>"
+      "<item><name>n1</name></item></lot><name>n2</name><name>n3</name><price>3</price>"
+      "<code>c3</code><lot><price>4</price></lot></d>";
+
+  const auto first_pass_copy = [&](bool skipping) {
+    load_data_templates(session);
+    load_matching_rules(session);
+    session.parser_state.check_morphology_mode = true;
+    session.parser_state.check_morphology_mode_first_pass = true;
+    session.parser_state.file_guid = "GUID-1";
+    if (skipping) {
+      FirstPassFill(session).run(document);
+    } else {
+      run_parser(session, document);
+    }
+    return write(session.project_state.data_templates_morphology);
+  };
+  const std::string plain = first_pass_copy(false);
+  EXPECT_EQ(first_pass_copy(true), plain);
+  EXPECT_NE(plain.find("GUID-1"), std::string::npos);
+}
+
+TEST(DetectionInstall, ParseFileFindsTheDetection) {
+  CapturedConsole out;
+  Session session{out.console};
+  install_template_detection(session);
+  ASSERT_NE(session.template_detection, nullptr);
+  session.parser_state.file_full_path = "/none/here.xml";
+  EXPECT_FALSE(session.template_detection->if_known_morphology(session));
+}
+
+}  // namespace
+}  // namespace lorvane

@@ -79,10 +79,10 @@ def fmt_secs(s):
 def print_table(rows, out):
     labels = []
     for r in rows:
-        if r["label"] not in labels:
+        if r["label"] not in labels and r["case"] != "callgrind":
             labels.append(r["label"])
     for label in labels:
-        group = [r for r in rows if r["label"] == label]
+        group = [r for r in rows if r["label"] == label and r["case"] != "callgrind"]
         base = secs(rows, "lorvane_sql", label)
         out.write("\n### %s (%s bytes)\n\n" % (label, "{:,}".format(group[0]["bytes"])))
         out.write("| case | median s | MB/s | peak RSS MB | time / Lorvane SQL |\n")

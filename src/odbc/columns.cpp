@@ -250,11 +250,17 @@ void bind_columns(StatementRecord& stmt) {
     }
     c.allocated = true;
     const bool bookmark = is_bookmark_record(stmt, i);
-    if (unbound_long && is_long(c.sql_type) && !bookmark) continue;
     const auto number = static_cast<SQLUSMALLINT>(stmt.bookmarks ? i : i + 1);
+    SQLPOINTER data = c.buffer.empty() ? nullptr : c.buffer.data();
+    if (unbound_long && is_long(c.sql_type) && !bookmark) {
+      // A long column without a limit keeps no value in the window; it is bound with a buffer
+      // of no bytes so that the indicators still tell a NULL from a value to read on demand.
+      c.buffer.assign(window * 2, 0);
+      data = c.buffer.data();
+    }
     SQLRETURN rc = checked(stmt, "SQLBindCol", [&] {
-      return SQLBindCol(stmt.handle, number, static_cast<SQLSMALLINT>(c.buffer_type),
-                        c.buffer.empty() ? nullptr : c.buffer.data(), static_cast<SQLLEN>(c.slot),
+      return SQLBindCol(stmt.handle, number, static_cast<SQLSMALLINT>(c.buffer_type), data,
+                        static_cast<SQLLEN>(c.slot),
                         reinterpret_cast<SQLLEN*>(c.indicators.data()));
     });
     check_success_only(rc, stmt);
@@ -321,6 +327,8 @@ Value fetch_columns(StatementRecord& stmt, Direction direction, std::int64_t off
 }
 
 Value retrieve_columns(StatementRecord& stmt, Direction direction, std::int64_t offset) {
+  // A statement without a result set has no rows to fetch.
+  if (stmt.cols.is_none() || stmt.columns.empty()) return Value::empty_block();
   bind_columns(stmt);
   Value rows = fetch_columns(stmt, direction, offset);
   if (stmt.access == Access::Forward) {
@@ -386,10 +394,9 @@ Value fetch_value(StatementRecord& stmt, int column) {
     }
     collected.insert(collected.end(), buffer.begin(),
                      buffer.begin() + static_cast<std::ptrdiff_t>(piece));
-    if (rc == SQL_SUCCESS) {
-      // The driver may answer the next call with SQL_NO_DATA or report the end at once.
-      continue;
-    }
+    // SQL_SUCCESS returned the last piece; asking again would only answer SQL_NO_DATA (and
+    // some drivers answer SQL_SUCCESS with nothing forever).
+    if (rc == SQL_SUCCESS) break;
   }
   if (binary) return Value::binary(std::move(collected));
   return Value::string(utf8_from_units(collected.data(), collected.size() / 2));

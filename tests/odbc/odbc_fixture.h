@@ -28,7 +28,7 @@ inline std::string postgres_connection_string() {
   const char* db = std::getenv("LORVANE_PG_DB");
   return std::string("driver={PostgreSQL Unicode};server=127.0.0.1;port=") + port +
          ";database=" + (db ? db : "lorvane_test") + ";uid=" + (user ? user : "postgres") +
-         ";pwd=;CommLog=0";
+         ";pwd=;CommLog=0;BoolsAsChar=0";
 }
 
 class OdbcTest : public ::testing::TestWithParam<Driver> {

@@ -73,7 +73,7 @@ void set_output_folder(Session& session, ConversionRequest& request, std::string
 
 }  // namespace
 
-bool contains_ignoring_case(std::string_view text, std::string_view needle) {
+bool argument_contains(std::string_view text, std::string_view needle) {
   return ascii_lower(text).find(ascii_lower(needle)) != std::string::npos;
 }
 
@@ -85,7 +85,7 @@ std::optional<std::string> second_piece(std::string_view argument) {
 }
 
 bool first_argument_names_project(const std::vector<std::string>& args) {
-  return !args.empty() && contains_ignoring_case(args.front(), "-proj");
+  return !args.empty() && argument_contains(args.front(), "-proj");
 }
 
 std::string project_name_from_argument(std::string_view argument) {
@@ -103,30 +103,29 @@ CommandLineOutcome redefine_config_by_cmd_args(Session& session) {
   auto& state = session.parser_state;
   ConversionRequest request;
   for (const std::string& argument : session.args) {
-    if (contains_ignoring_case(argument, "-job")) set_job_number(session, argument);
-    if (contains_ignoring_case(argument, "-start")) {
+    if (argument_contains(argument, "-job")) set_job_number(session, argument);
+    if (argument_contains(argument, "-start")) {
       state.start_immediately = true;
       session.console.line("Starting processing at application startup...");
     }
-    if (contains_ignoring_case(argument, "-noui")) {
+    if (argument_contains(argument, "-noui")) {
       state.show_ui = false;
       session.console.line("[WARNING] UI disabled by command line options");
     }
-    if (contains_ignoring_case(argument, "-lu")) {
+    if (argument_contains(argument, "-lu")) {
       state.log_unknown_tags = true;
       session.console.line("[WARNING] Log unknown tags. See logs folder.");
     }
-    if (contains_ignoring_case(argument, "-su")) {
+    if (argument_contains(argument, "-su")) {
       state.skip_unknown_tags = true;
       session.console.line("[WARNING] Skip unknown tags");
     }
-    if (contains_ignoring_case(argument, "-file=")) {
+    if (argument_contains(argument, "-file=")) {
       request.input_file = input_file_value(argument);
       if (request.input_file) state.file_full_path = request.input_file;
     }
-    if (contains_ignoring_case(argument, "-outfolder="))
-      set_output_folder(session, request, argument);
-    if (contains_ignoring_case(argument, "-format="))
+    if (argument_contains(argument, "-outfolder=")) set_output_folder(session, request, argument);
+    if (argument_contains(argument, "-format="))
       request.format = after_first_equals(argument).value_or("");
   }
 

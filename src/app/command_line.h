@@ -12,8 +12,8 @@
 
 namespace lorvane {
 
-// True when `text` contains `needle` (ASCII letters compared without regard to case).
-bool contains_ignoring_case(std::string_view text, std::string_view needle);
+// True when the argument contains the option text `needle` (ASCII letters in any case).
+bool argument_contains(std::string_view text, std::string_view needle);
 // The second piece of `argument` split at every "=" (after the first "=", up to the next "=" or
 // the end), or nothing when the argument holds no "=".
 std::optional<std::string> second_piece(std::string_view argument);

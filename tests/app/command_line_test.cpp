@@ -27,7 +27,7 @@ TEST(CommandLinePieces, SplitsArgumentsAsTheOptionsTakeThem) {
   EXPECT_TRUE(first_argument_names_project({"-PROJ=demo", "-NOUI"}));
   EXPECT_FALSE(first_argument_names_project({"-lu", "-proj=demo"}));
   EXPECT_FALSE(first_argument_names_project({}));
-  EXPECT_TRUE(contains_ignoring_case("-proj=my-START", "-start"));
+  EXPECT_TRUE(argument_contains("-proj=my-START", "-start"));
 }
 
 TEST(CommandLinePieces, InputFileSplitsIntoBaseNameAndSourceFolder) {

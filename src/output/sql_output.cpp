@@ -115,12 +115,15 @@ MaybeError data_to_sql(Session& session, SqlMode mode) {
     return std::nullopt;
   }
 
-  if (auto failure = make_data_flat(session, session.data)) {
+  // The UPDATE path reads the document root, not flat-data: tables that disagree with their
+  // first row only stop the INSERT path.
+  const auto tag = template_tag(session);
+  const bool is_update = tag && contains_ignoring_case(*tag, "update");
+  if (auto failure = make_data_flat(session, session.data); failure && !is_update) {
     out.line(failure->message());
     return failure;
   }
 
-  const auto tag = template_tag(session);
   if (session.config.delete_data_before_insert &&
       !(tag && contains_ignoring_case(*tag, "update_"))) {
     out.line("DELETE query generated");

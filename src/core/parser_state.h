@@ -33,6 +33,8 @@ struct ParserState {
 
   // Per-file fill state.
   std::vector<std::string> tags_stack;
+  // A tag waiting to be emitted before the next value (malformed closing tags with "=").
+  std::optional<std::string> tag_with_attrs_name;
   Value list_of_tilda_words = Value::empty_block();
   Value tilda_words_with_values = Value::empty_map();
   Value complex_extract_queue = Value::empty_map();

@@ -36,6 +36,8 @@ class UiHooks {
   virtual void update_processing_state() {}
   // Shows the template-detection statistics in the section list.
   virtual void show_section_list() {}
+  // Shows `data` in the data area (parse-file with /display).
+  virtual void show_data() {}
 };
 
 }  // namespace lorvane

@@ -1,0 +1,138 @@
+#include "parser/casting.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "store/notation.h"
+
+namespace lorvane {
+
+namespace {
+
+bool is_word(const Value& v, std::string_view spelling) {
+  return v.is_any_word() && equal_ignoring_case(v.spelling(), spelling);
+}
+
+// A plain decimal number: optional sign, digits, an optional fraction with ".", an optional
+// exponent. Blanks around it are not allowed (the value was cleaned before).
+std::optional<double> read_decimal(const Value& v) {
+  if (v.is_integer()) return static_cast<double>(v.as_integer());
+  if (v.is_float()) return v.as_float();
+  if (!v.is_string()) return std::nullopt;
+  const std::string& s = v.as_string();
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t exp_digits = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++exp_digits;
+    if (exp_digits == 0) return std::nullopt;
+  }
+  if (i != s.size()) return std::nullopt;
+  errno = 0;
+  const double d = std::strtod(s.c_str(), nullptr);
+  if (errno == ERANGE && std::isinf(d)) return std::nullopt;
+  return d;
+}
+
+}  // namespace
+
+CastAction cast_action_of(const Value& action) {
+  if (!action.is_block()) return CastAction::Unknown;
+  const auto& a = action.as_block().values;
+  if (a.size() == 2 && is_word(a[0], "to-integer") && is_word(a[1], "to-float"))
+    return CastAction::ToInteger;
+  if (a.size() == 1 && is_word(a[0], "to-integer")) return CastAction::ToInteger;
+  if (a.size() == 1 && is_word(a[0], "to-float")) return CastAction::ToFloat;
+  if (a.size() == 2 && is_word(a[0], "reduce") && is_word(a[1], "to-word"))
+    return CastAction::ToLogic;
+  return CastAction::Unknown;
+}
+
+std::optional<Value> cast_value(CastAction action, const Value& value) {
+  switch (action) {
+    case CastAction::ToInteger: {
+      const auto d = read_decimal(value);
+      if (!d) return std::nullopt;
+      const double t = std::trunc(*d);
+      if (!(t >= -2147483648.0 && t <= 2147483647.0)) return std::nullopt;
+      return Value::integer(static_cast<std::int32_t>(t));
+    }
+    case CastAction::ToFloat: {
+      const auto d = read_decimal(value);
+      if (!d) return std::nullopt;
+      return Value::number(*d);
+    }
+    case CastAction::ToLogic: {
+      // A value that already is a logic value (a deferred value cast twice) stays as it is.
+      if (value.is_logic()) return value;
+      std::string text;
+      if (value.is_string()) {
+        text = value.as_string();
+      } else if (value.is_any_word()) {
+        text = value.spelling();
+      } else {
+        return std::nullopt;
+      }
+      for (const char* t : {"true", "yes", "on"}) {
+        if (equal_ignoring_case(text, t)) return Value::logic(true);
+      }
+      for (const char* f : {"false", "no", "off"}) {
+        if (equal_ignoring_case(text, f)) return Value::logic(false);
+      }
+      if (equal_ignoring_case(text, "none")) return Value();
+      return std::nullopt;
+    }
+    case CastAction::Unknown:
+      break;
+  }
+  return std::nullopt;
+}
+
+bool section_have_some_casting_rules(const Session& session) {
+  const Value& rules = session.project_state.tag_casting_rules;
+  const Value& section = session.parser_state.section_name;
+  return rules.is_map() && !section.is_none() && rules.as_map().contains(section);
+}
+
+Value find_tag_modificator_and_return_modified(Session& session, const Value& key,
+                                               const Value& value) {
+  const Value entry =
+      session.project_state.tag_casting_rules.is_map()
+          ? session.project_state.tag_casting_rules.as_map().get(session.parser_state.section_name)
+          : Value();
+  if (!entry.is_block()) return value;
+  const auto& lists = entry.as_block().values;
+  for (std::size_t i = 0; i + 1 < lists.size(); i += 2) {
+    const Value& list = lists[i + 1];
+    if (!list.is_block() || list.as_block().size() < 2) continue;
+    const Value& action = list.as_block().values[0];
+    const Value& keys = list.as_block().values[1];
+    if (!keys.is_block()) continue;
+    bool listed = false;
+    for (const auto& k : keys.as_block().values) {
+      if (equal(k, key)) {
+        listed = true;
+        break;
+      }
+    }
+    if (!listed) continue;
+    if (auto cast = cast_value(cast_action_of(action), value)) return *cast;
+    session.console.line("[ERROR] During casting:", form(value));
+    return Value();
+  }
+  return value;
+}
+
+}  // namespace lorvane

@@ -1,0 +1,32 @@
+// Rule lookup (check-if-section-rule-have-tag-tree): which template key a tag chain fills in a
+// section. The matching rules are turned into one table per section, keyed by the folded chain
+// text, so the lookup of a value costs one hash probe whichever section or subsection asks.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "store/value.h"
+
+namespace lorvane {
+
+class ChainRules {
+ public:
+  // Builds the tables from the tags-matching rules (section -> key -> block of chain texts).
+  void build(const Value& tags_matching_rules);
+  // The template key (a word) for the chain in the section, or none. The first key in map
+  // order wins when a chain stands under two keys.
+  Value lookup(const Value& section, std::string_view folded_chain) const;
+  Value lookup(const Value& section, const std::vector<std::string>& stack) const;
+
+  // The chain text of a stack: the names joined by single blanks.
+  static std::string join_chain(const std::vector<std::string>& stack);
+
+ private:
+  // folded section name -> folded chain -> key
+  std::unordered_map<std::string, std::unordered_map<std::string, Value>> sections_;
+};
+
+}  // namespace lorvane

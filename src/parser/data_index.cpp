@@ -1,0 +1,252 @@
+#include "parser/data_index.h"
+
+#include <algorithm>
+
+#include "parser/node_metrics.h"
+
+namespace lorvane {
+
+namespace {
+
+bool is_unfilled(const Value& v) {
+  return v.is_none() || (v.is_word() && equal_ignoring_case(v.spelling(), "none"));
+}
+
+bool is_guid_marker(const Value& v) {
+  return v.is(Kind::Issue) && equal_ignoring_case(v.spelling(), "guid");
+}
+
+std::uint32_t unmarked_key_id(const Value& key) {
+  if (!key.has_symbol()) return UINT32_MAX;
+  const std::string& s = key.spelling();
+  if (!has_marker(s)) return key.symbol().folded_id;
+  return intern(unmarked_name(s))->folded_id;
+}
+
+bool key_has_marker(const Value& key) {
+  return key.has_symbol() && has_marker(key.spelling());
+}
+
+}  // namespace
+
+struct DataIndex::Node {
+  struct OpenSlot {
+    std::uint32_t key;
+    std::uint32_t element;  // 0-based index of the key in the block
+  };
+  struct KeyCursor {
+    std::uint32_t key;
+    std::uint32_t next = 0;              // children from here on may hold an open slot
+    std::vector<std::uint32_t> earlier;  // children before `next` that regained one, ascending
+  };
+
+  BlockPtr block;
+  Node* parent = nullptr;
+  std::uint32_t ordinal = 0;  // position among the parent's children
+  std::uint32_t element = 0;  // 0-based index of the block value in the parent's block
+  std::vector<OpenSlot> open;
+  std::vector<std::uint32_t> pending;  // keys (element index) awaiting the walk's side effects
+  std::set<std::uint32_t> dirty;       // children (ordinal) whose subtree may hold pending keys
+  std::vector<std::unique_ptr<Node>> children;
+  std::vector<KeyCursor> cursors;
+
+  KeyCursor& cursor(std::uint32_t key) {
+    for (auto& c : cursors) {
+      if (c.key == key) return c;
+    }
+    cursors.push_back(KeyCursor{key, 0, {}});
+    return cursors.back();
+  }
+  KeyCursor* find_cursor(std::uint32_t key) {
+    for (auto& c : cursors) {
+      if (c.key == key) return &c;
+    }
+    return nullptr;
+  }
+};
+
+namespace {
+
+using Node = DataIndex::Node;
+
+// Indexes the pairs of a node's block; child blocks become child nodes.
+void index_block(Node& node) {
+  const auto& values = node.block->values;
+  for (std::uint32_t i = 0; i + 1 < values.size(); i += 2) {
+    const Value& k = values[i];
+    const Value& v = values[i + 1];
+    if (v.is_block()) {
+      auto child = std::make_unique<Node>();
+      child->block = v.block_ptr();
+      child->parent = &node;
+      child->ordinal = static_cast<std::uint32_t>(node.children.size());
+      child->element = i + 1;
+      index_block(*child);
+      if (!child->pending.empty() || !child->dirty.empty()) node.dirty.insert(child->ordinal);
+      node.children.push_back(std::move(child));
+      continue;
+    }
+    if (is_unfilled(v)) node.open.push_back(Node::OpenSlot{unmarked_key_id(k), i});
+    if (key_has_marker(k) || is_guid_marker(v)) node.pending.push_back(i);
+  }
+}
+
+void touch_key(Node& node, std::uint32_t element, const std::string& guid) {
+  auto& values = node.block->values;
+  Value& k = values[element];
+  Value& v = values[element + 1];
+  if (is_guid_marker(v)) {
+    const bool nl = v.new_line();
+    v = Value::string(guid);
+    v.set_new_line(nl);
+  }
+  if (key_has_marker(k)) {
+    const bool nl = k.new_line();
+    k = Value::set_word(unmarked_name(k.spelling()));
+    k.set_new_line(nl);
+  }
+}
+
+void touch_all(Node& node, const std::string& guid) {
+  for (const auto e : node.pending) touch_key(node, e, guid);
+  node.pending.clear();
+  for (const auto o : node.dirty) touch_all(*node.children[o], guid);
+  node.dirty.clear();
+}
+
+struct Found {
+  Node* node;
+  std::size_t open_index;  // into node->open
+};
+
+std::optional<Found> find_open(Node& node, std::uint32_t key) {
+  for (std::size_t i = 0; i < node.open.size(); ++i) {
+    if (node.open[i].key == key) return Found{&node, i};
+  }
+  if (node.children.empty()) return std::nullopt;
+  auto& c = node.cursor(key);
+  while (!c.earlier.empty()) {
+    if (auto f = find_open(*node.children[c.earlier.front()], key)) return f;
+    c.earlier.erase(c.earlier.begin());
+  }
+  while (c.next < node.children.size()) {
+    if (auto f = find_open(*node.children[c.next], key)) return f;
+    ++c.next;
+  }
+  return std::nullopt;
+}
+
+// After growth gave `child` (a child of `parent`) new open slots for these keys, the cursors of
+// the parent and every ancestor must see that branch again.
+void reopen_branch(Node* child, const std::vector<std::uint32_t>& keys) {
+  for (Node* n = child; n->parent; n = n->parent) {
+    Node* p = n->parent;
+    for (const auto key : keys) {
+      Node::KeyCursor* c = p->find_cursor(key);
+      if (!c || n->ordinal >= c->next) continue;
+      auto it = std::lower_bound(c->earlier.begin(), c->earlier.end(), n->ordinal);
+      if (it == c->earlier.end() || *it != n->ordinal) c->earlier.insert(it, n->ordinal);
+    }
+  }
+}
+
+void mark_dirty_upwards(Node* node) {
+  for (Node* n = node; n->parent; n = n->parent) {
+    if (!n->parent->dirty.insert(n->ordinal).second) {
+      // Already marked: the ancestors above are marked as well.
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+DataIndex::DataIndex() = default;
+DataIndex::~DataIndex() = default;
+DataIndex::DataIndex(DataIndex&&) noexcept = default;
+DataIndex& DataIndex::operator=(DataIndex&&) noexcept = default;
+
+const BlockPtr& DataIndex::block_of(const Node* node) {
+  return node->block;
+}
+
+void DataIndex::reset(const Value& data) {
+  root_ = std::make_unique<Node>();
+  root_->block = data.block_ptr();
+  index_block(*root_);
+}
+
+DataIndex::Node* DataIndex::resolve(const PositionPath& path) {
+  Node* node = root_.get();
+  for (const int position : path) {
+    if (!node || position < 1) return nullptr;
+    const auto element = static_cast<std::uint32_t>(position - 1);
+    auto it = std::lower_bound(
+        node->children.begin(), node->children.end(), element,
+        [](const std::unique_ptr<Node>& c, std::uint32_t e) { return c->element < e; });
+    if (it == node->children.end() || (*it)->element != element) return nullptr;
+    node = it->get();
+  }
+  return node;
+}
+
+DataIndex::Node* DataIndex::append_instance(Node* parent, Value key, Value instance) {
+  auto& values = parent->block->values;
+  values.push_back(std::move(key));
+  values.push_back(instance);
+  auto child = std::make_unique<Node>();
+  child->block = instance.block_ptr();
+  child->parent = parent;
+  child->ordinal = static_cast<std::uint32_t>(parent->children.size());
+  child->element = static_cast<std::uint32_t>(values.size() - 1);
+  index_block(*child);
+  Node* raw = child.get();
+  parent->children.push_back(std::move(child));
+  std::vector<std::uint32_t> keys;
+  for (const auto& s : raw->open) keys.push_back(s.key);
+  if (!keys.empty()) reopen_branch(raw, keys);
+  if (!raw->pending.empty()) mark_dirty_upwards(raw);
+  return raw;
+}
+
+bool DataIndex::place(Node* scope, std::uint32_t key, const Value& value, const std::string& guid) {
+  const auto found = find_open(*scope, key);
+  if (!found) {
+    touch_all(*scope, guid);
+    return false;
+  }
+  Node* target = found->node;
+  const std::uint32_t element = target->open[found->open_index].element;
+
+  // The walk passes everything in the scope except what follows the slot in its own block.
+  std::vector<Node*> path;  // target up to scope
+  for (Node* n = target; n != scope; n = n->parent) path.push_back(n);
+  Node* level = scope;
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    Node* next = *it;
+    for (const auto e : level->pending) touch_key(*level, e, guid);
+    level->pending.clear();
+    for (auto d = level->dirty.begin(); d != level->dirty.end();) {
+      if (*d == next->ordinal) {
+        ++d;
+        continue;
+      }
+      touch_all(*level->children[*d], guid);
+      d = level->dirty.erase(d);
+    }
+    level = next;
+  }
+  auto& pending = target->pending;
+  auto cut = std::upper_bound(pending.begin(), pending.end(), element);
+  for (auto p = pending.begin(); p != cut; ++p) touch_key(*target, *p, guid);
+  pending.erase(pending.begin(), cut);
+
+  Value& slot = target->block->values[element + 1];
+  const bool nl = slot.new_line();
+  slot = value;
+  slot.set_new_line(nl);
+  if (!is_unfilled(value)) target->open.erase(target->open.begin() + found->open_index);
+  return true;
+}
+
+}  // namespace lorvane

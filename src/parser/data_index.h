@@ -1,0 +1,58 @@
+// An index over `data` during the real parse, so that a fill pass costs the same however much
+// `data` already holds. The documented fill pass walks the whole fill scope depth-first for
+// every value: it places the value in the first unfilled slot of its key and, on its way, gives
+// every #guid slot the file's GUID and drops the marker character of every key it passes. The
+// index reproduces both effects exactly:
+//  - per block, its own unfilled slots and, per key, a cursor over its child instances before
+//    which no unfilled slot of that key remains (plus the few earlier children that regained one
+//    through growth);
+//  - per block, the keys still waiting for the walk's side effects and the children whose
+//    subtree still holds such keys, so each key is touched once.
+// Blocks of `data` hold their scalar fields first and their child instances after them; growth
+// only appends instances. The index relies on that shape, which every parse keeps.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/parser_state.h"
+#include "store/value.h"
+
+namespace lorvane {
+
+class DataIndex {
+ public:
+  struct Node;
+
+  DataIndex();
+  ~DataIndex();
+  DataIndex(DataIndex&&) noexcept;
+  DataIndex& operator=(DataIndex&&) noexcept;
+
+  // Rebuilds the index from `data` as it is now.
+  void reset(const Value& data);
+  Node* root() { return root_.get(); }
+
+  // The node a position path designates; nullptr when a position does not select a block.
+  Node* resolve(const PositionPath& path);
+  // Appends the pair (key, instance) to the node's block and indexes the new instance.
+  Node* append_instance(Node* parent, Value key, Value instance);
+
+  // One fill pass over the subtree of `scope`: places `value` in the first unfilled slot of the
+  // key (folded id of its unmarked name) and applies the walk's side effects to every pair the
+  // walk passes. Returns whether the value was placed.
+  bool place(Node* scope, std::uint32_t key_folded_id, const Value& value,
+             const std::string& file_guid);
+
+  // The block of a node, for tests and for resolving the fill scope.
+  static const BlockPtr& block_of(const Node* node);
+
+ private:
+  std::unique_ptr<Node> root_;
+};
+
+}  // namespace lorvane

@@ -1,0 +1,122 @@
+#include "parser/dispatch.h"
+
+#include "parser/fill.h"
+#include "parser/growth.h"
+#include "parser/ignore_list.h"
+#include "parser/parser_runtime.h"
+#include "parser/scanner.h"
+
+namespace lorvane {
+
+namespace {
+
+class SessionEvents : public TagEventSink {
+ public:
+  explicit SessionEvents(Session& session)
+      : session_(session),
+        real_parse_(dispatch_mode(session.parser_state) == DispatchMode::RealParse) {}
+
+  bool is_grow_trigger(std::string_view name) override {
+    return !find_tag_for_growing(session_, name).is_none();
+  }
+  void opening_tag_hook(std::string_view name) override {
+    if (real_parse_) lorvane::opening_tag_hook(session_, name);
+  }
+  void value_event(std::string value) override {
+    do_operation_on_tags_tree_with_value(session_, Value::string(std::move(value)));
+  }
+
+ private:
+  Session& session_;
+  bool real_parse_;
+};
+
+Value subsections_of(const Value& templates, const Value& section) {
+  if (!templates.is_map()) return Value();
+  return templates.as_map().get(section);
+}
+
+}  // namespace
+
+DispatchMode dispatch_mode(const ParserState& state) {
+  if (state.check_morphology_mode != true) return DispatchMode::RealParse;
+  return state.check_morphology_mode_first_pass ? DispatchMode::DetectionFirstPass
+                                                : DispatchMode::DetectionSecondPass;
+}
+
+void prepare_rule_lookup(Session& session) {
+  parser_runtime(session).chain_rules.build(session.project_state.tags_matching_rules);
+}
+
+Value check_if_section_rule_have_tag_tree(Session& session, const Value& section,
+                                          const std::vector<std::string>& stack) {
+  return parser_runtime(session).chain_rules.lookup(section, stack);
+}
+
+bool fill_all_subsections_with_rules(Session& session, const std::vector<std::string>& stack,
+                                     const Value& value) {
+  const Value& copy = session.project_state.data_templates_morphology;
+  if (!copy.is_map()) return false;
+  const std::string folded = fold_case(ChainRules::join_chain(stack));
+  const auto& rules = parser_runtime(session).chain_rules;
+  bool any = false;
+  for (auto& section : copy.as_map().entries()) {
+    const Value key = rules.lookup(section.key, folded);
+    if (key.is_none()) continue;
+    any = true;
+    if (!section.value.is_map()) continue;
+    for (auto& subsection : section.value.as_map().entries()) {
+      if (subsection.value.is_map() || subsection.value.is_block()) {
+        data_walk(session, subsection.value, key, value);
+      }
+    }
+  }
+  return any;
+}
+
+void do_operation_on_tags_tree_with_value(Session& session, Value value) {
+  auto& state = session.parser_state;
+  const std::vector<std::string>& stack = state.tags_stack;
+  switch (dispatch_mode(state)) {
+    case DispatchMode::DetectionFirstPass:
+      fill_all_subsections_with_rules(session, stack, value);
+      return;
+    case DispatchMode::DetectionSecondPass: {
+      const Value key = check_if_section_rule_have_tag_tree(session, state.section_name, stack);
+      if (key.is_none()) {
+        tree_is_in_ignore_list(session, stack, value);
+        return;
+      }
+      Value subsections =
+          subsections_of(session.project_state.data_templates_morphology, state.section_name);
+      if (!subsections.is_map()) return;
+      if (Value* target = subsections.as_map().find(state.sub_section_name)) {
+        data_walk(session, *target, key, value);
+      }
+      return;
+    }
+    case DispatchMode::RealParse: {
+      const Value key = check_if_section_rule_have_tag_tree(session, state.section_name, stack);
+      if (key.is_none()) {
+        tree_is_in_ignore_list(session, stack, value);
+        return;
+      }
+      data_walk_in_scope(session, key, value);
+      return;
+    }
+  }
+}
+
+void run_parser(Session& session, std::string_view text) {
+  prepare_rule_lookup(session);
+  ScanOptions options;
+  options.ignore_namespaces = session.config.ignore_namespaces;
+  options.ignore_tag_attributes = session.config.ignore_tag_attributes;
+  options.skip_schema_version_tag = session.config.skip_schema_version_tag;
+  SessionEvents events(session);
+  Scanner scanner(options, session.parser_state.tags_stack,
+                  session.parser_state.tag_with_attrs_name, events);
+  scanner.run(text);
+}
+
+}  // namespace lorvane

@@ -1,0 +1,21 @@
+// The identity of a parse: the file's CRC-32 (a byte-identical file is not parsed twice in a
+// row) and the GUID every #guid slot receives.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lorvane {
+
+// The CRC-32 (IEEE 802.3) of the bytes as 8 upper-case hexadecimal digits.
+std::string crc32_hex(std::string_view bytes);
+
+// simple-guid-generator: the SHA-1 of the local time with sub-second precision and a
+// per-process counter (so that two parses within one clock tick differ), as 40 upper-case
+// hexadecimal digits cut to 32 and grouped 8-4-4-4-12.
+std::string simple_guid_generator();
+
+// The grouping alone, for a digest text of at least 32 hexadecimal digits.
+std::string guid_from_hex_digest(std::string_view hex);
+
+}  // namespace lorvane

@@ -1,0 +1,60 @@
+#include "parser/file_reset.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "parser/file_identity.h"
+#include "parser/fill.h"
+#include "parser/node_metrics.h"
+#include "parser/parser_runtime.h"
+
+namespace lorvane {
+
+void every_new_file_action(Session& session) {
+  auto& state = session.parser_state;
+  if (session.ui) {
+    session.ui->clear_parse_views();
+    state.unknown_tag_list.clear();
+  }
+  state.list_of_tilda_words = collect_all_tilda_marked_keys_from_data(session.data_pointer);
+  state.tilda_words_with_values = Value::empty_map();
+  state.file_guid = simple_guid_generator();
+  auto& rt = parser_runtime(session);
+  rt.metrics = NodeMetrics::of_template(session.data_pointer);
+  rt.growth_problem_nodes.clear();
+  rt.first_growth_problem.clear();
+  rt.extraction_depth = 0;
+  state.latest_block_in_data.reset();
+}
+
+void start_data_from_template(Session& session) {
+  session.data = all_but_block(session.data_pointer);
+  parser_runtime(session).data_index.reset(session.data);
+}
+
+std::optional<std::string> read_file_content(Session& session) {
+  const auto& path = session.parser_state.file_full_path;
+  if (!path) {
+    session.console.line("Path to XML file not specified in UI");
+    return std::nullopt;
+  }
+  session.console.line("Reading:", *path);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(*path, ec)) {
+    session.console.line("[ERROR] File do not exists:", *path);
+    return std::nullopt;
+  }
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) {
+    session.console.line("[ERROR] File do not exists:", *path);
+    return std::nullopt;
+  }
+  std::string content;
+  const auto size = std::filesystem::file_size(*path, ec);
+  if (!ec) content.reserve(static_cast<std::size_t>(size));
+  content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return content;
+}
+
+}  // namespace lorvane

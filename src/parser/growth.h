@@ -1,0 +1,35 @@
+// Growth of repeated nodes and the fill scope. An opening tag that the section's grow rules name
+// as a trigger appends a new instance of its node to `data` (creating missing ancestors first)
+// and moves the fill scope to the block that received it; every further opening tag moves the
+// scope one level up.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "core/session.h"
+
+namespace lorvane {
+
+// find-tag-for-growing: the node name (a word) whose trigger list holds the element name, or
+// none.
+Value find_tag_for_growing(const Session& session, std::string_view element_name);
+
+// section-appender: grows the node when the element name is a trigger.
+void section_appender(Session& session, std::string_view element_name);
+
+// The opening-tag hook of the real parse: growth, then the fill scope one level up.
+void opening_tag_hook(Session& session, std::string_view element_name);
+
+// grow-data-by-node-name: creates one instance and returns the path to it, or nothing (not a
+// node of the template, or the insertion position does not designate a block; the latter is
+// reported once per node and file and leaves `data` as it was).
+std::optional<PositionPath> grow_data_by_node_name(Session& session, const Value& node_name);
+
+// get-count-for-level
+int get_count_for_level(Session& session, int level);
+
+// path-to-latest-block-in-data: the block the fill scope designates (`data` itself for none).
+Value path_to_latest_block_in_data(Session& session);
+
+}  // namespace lorvane

@@ -1,0 +1,138 @@
+#include "parser/node_metrics.h"
+
+#include <functional>
+
+namespace lorvane {
+
+namespace {
+
+// Calls visit(key, value) for each pair of a map or key/value block; a trailing key without a
+// value pairs with none.
+void for_each_pair(const Value& container,
+                   const std::function<void(const Value&, const Value&)>& visit) {
+  if (container.is_map()) {
+    for (const auto& e : container.as_map().entries()) visit(e.key, e.value);
+    return;
+  }
+  if (!container.is_series_of_values()) return;
+  const auto& values = container.as_block().values;
+  for (std::size_t i = 0; i < values.size(); i += 2) {
+    visit(values[i], i + 1 < values.size() ? values[i + 1] : Value());
+  }
+}
+
+bool is_container(const Value& v) {
+  return v.is_block() || v.is_map();
+}
+
+std::string key_spelling(const Value& key) {
+  if (key.has_symbol()) return key.spelling();
+  if (key.is_string()) return key.as_string();
+  return {};
+}
+
+}  // namespace
+
+std::string_view unmarked_name(std::string_view spelling) {
+  return has_marker(spelling) ? spelling.substr(1) : spelling;
+}
+
+bool has_marker(std::string_view spelling) {
+  return !spelling.empty() &&
+         (spelling[0] == '!' || spelling[0] == '-' || spelling[0] == '+' || spelling[0] == '~');
+}
+
+NodeMetrics NodeMetrics::of_template(const Value& subsection_template) {
+  NodeMetrics metrics;
+  std::function<void(const Value&, int)> walk = [&](const Value& container, int level) {
+    int scalars = 0;
+    for_each_pair(container, [&](const Value&, const Value& v) {
+      if (!is_container(v)) ++scalars;
+    });
+    for_each_pair(container, [&](const Value& k, const Value& v) {
+      if (!is_container(v)) return;
+      const std::string name(unmarked_name(key_spelling(k)));
+      if (!name.empty() && !metrics.find(name)) {
+        metrics.records_.push_back(NodeMetric{Value::word(name), level, 0, 2 * scalars, v});
+      }
+      walk(v, level + 1);
+    });
+  };
+  walk(subsection_template, 0);
+  return metrics;
+}
+
+NodeMetric* NodeMetrics::find(std::string_view name) {
+  const std::string_view bare = unmarked_name(name);
+  for (auto& r : records_) {
+    if (equal_ignoring_case(r.name.spelling(), bare)) return &r;
+  }
+  return nullptr;
+}
+
+NodeMetric* NodeMetrics::find(const Value& name) {
+  if (name.has_symbol()) return find(name.spelling());
+  if (name.is_string()) return find(name.as_string());
+  return nullptr;
+}
+
+int NodeMetrics::count_for_level(int level) const {
+  int sum = 0;
+  for (const auto& r : records_) {
+    if (r.node_level == level) sum += r.count;
+  }
+  return sum;
+}
+
+Value NodeMetrics::as_map() const {
+  Value map = Value::empty_map();
+  for (const auto& r : records_) {
+    Value record = Value::empty_map();
+    record.as_map().put("node-level", Value::integer(r.node_level));
+    record.as_map().put("count", Value::integer(r.count));
+    record.as_map().put("tags-before", Value::integer(r.tags_before));
+    map.as_map().put(r.name, record);
+  }
+  return map;
+}
+
+Value find_path_to_node(const Value& template_container, std::string_view node_name,
+                        bool parent_only) {
+  std::vector<std::string> stack;
+  std::optional<std::vector<std::string>> found;
+  std::function<void(const Value&)> walk = [&](const Value& container) {
+    for_each_pair(container, [&](const Value& k, const Value& v) {
+      if (found || !is_container(v)) return;
+      const std::string name(unmarked_name(key_spelling(k)));
+      if (equal_ignoring_case(name, unmarked_name(node_name))) {
+        found = stack;
+        if (!parent_only) found->push_back(name);
+        return;
+      }
+      stack.push_back(name);
+      walk(v);
+      stack.pop_back();
+    });
+  };
+  walk(template_container);
+  if (!found) return Value();
+  std::vector<Value> names;
+  for (const auto& n : *found) names.push_back(Value::word(n));
+  return Value::block(std::move(names));
+}
+
+Value all_but_block(const Value& container) {
+  std::vector<Value> pairs;
+  for_each_pair(container, [&](const Value& k, const Value& v) {
+    if (is_container(v)) return;
+    Value key = k.has_symbol() ? k.with_kind(Kind::SetWord) : Value::set_word(key_spelling(k));
+    key.set_new_line(false);
+    pairs.push_back(std::move(key));
+    Value value = copy(v);
+    value.set_new_line(false);
+    pairs.push_back(std::move(value));
+  });
+  return Value::block(std::move(pairs));
+}
+
+}  // namespace lorvane

@@ -1,0 +1,55 @@
+// Node metrics of the selected template: for every node (block-valued key) its nesting level,
+// the instances created since its count was last reset, and twice the number of scalar fields
+// of the block that holds it (the positions those fields take at the head of every instance).
+// Records are kept in template pre-order; a name used twice resolves to its first occurrence.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/value.h"
+
+namespace lorvane {
+
+struct NodeMetric {
+  Value name;            // the node name as a word, without a marker character
+  int node_level = 0;    // enclosing nodes; 0 directly in the template
+  int count = 0;         // instances since the last reset
+  int tags_before = 0;   // 2 x the scalar fields of the enclosing block
+  Value template_block;  // the node's block in the template
+};
+
+class NodeMetrics {
+ public:
+  // get-nesting-levels-as-map-list
+  static NodeMetrics of_template(const Value& subsection_template);
+
+  NodeMetric* find(std::string_view name);
+  NodeMetric* find(const Value& name);
+  const std::vector<NodeMetric>& records() const { return records_; }
+  std::vector<NodeMetric>& records() { return records_; }
+  // get-count-for-level
+  int count_for_level(int level) const;
+  // The metrics as a map name -> #(node-level: count: tags-before:), for display and tests.
+  Value as_map() const;
+
+ private:
+  std::vector<NodeMetric> records_;
+};
+
+// The key name without one leading marker character ("!", "-", "+" or "~").
+std::string_view unmarked_name(std::string_view spelling);
+bool has_marker(std::string_view spelling);
+
+// find-path-to-node: the names of the node's ancestors (outermost first), followed by the node
+// itself unless `parent_only`; none when the template has no node of that name.
+Value find_path_to_node(const Value& template_container, std::string_view node_name,
+                        bool parent_only = false);
+
+// all-but-block: a new key/value block of the non-block pairs in order, keys as set-words.
+Value all_but_block(const Value& container);
+
+}  // namespace lorvane

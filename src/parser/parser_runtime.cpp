@@ -1,0 +1,10 @@
+#include "parser/parser_runtime.h"
+
+namespace lorvane {
+
+ParserRuntime& parser_runtime(Session& session) {
+  if (!session.parser_runtime) session.parser_runtime = std::make_shared<ParserRuntime>();
+  return *session.parser_runtime;
+}
+
+}  // namespace lorvane

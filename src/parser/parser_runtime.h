@@ -1,0 +1,41 @@
+// The XML engine's working state that lives between its calls for one Session: the node metrics
+// of the selected template, the index over `data`, the chain-rule lookup, the ignore-file
+// cache and the problems found while growing nodes. Every parse resets what belongs to a file.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "core/session.h"
+#include "parser/chain_rules.h"
+#include "parser/data_index.h"
+#include "parser/ignore_list.h"
+#include "parser/node_metrics.h"
+
+namespace lorvane {
+
+struct ParserRuntime {
+  // data-pointer-map-metrics
+  NodeMetrics metrics;
+  // The index of `data` for the real parse.
+  DataIndex data_index;
+  // Place values with the documented walk over `data` instead of the index (a reference for
+  // tests; the results are the same).
+  bool use_reference_walk = false;
+  // The matching rules as a lookup table, rebuilt for every scan.
+  ChainRules chain_rules;
+  IgnoreFileCache ignore_cache;
+  // Growth problems of the current file: the node names already reported, and the first
+  // message (returned by parse-file).
+  std::set<std::string> growth_problem_nodes;
+  std::string first_growth_problem;
+  // Nesting of fill passes started by complex extraction (results that feed further
+  // acceptors); bounded so that rules that feed each other cannot recurse without end.
+  int extraction_depth = 0;
+};
+
+// The Session's runtime, made on first use.
+ParserRuntime& parser_runtime(Session& session);
+
+}  // namespace lorvane

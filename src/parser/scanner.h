@@ -1,0 +1,57 @@
+// The XML scanner: one forward pass over a document's text that turns it into tag events (one
+// per "<...>" token) and value events (one per run of text that starts with a value-start
+// character). No tree is built and nothing is validated; only the stack of open element names
+// is kept. Whatever is malformed leaves the stack unbalanced and is never an error.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lorvane {
+
+struct ScanOptions {
+  bool ignore_namespaces = true;
+  bool ignore_tag_attributes = true;
+  bool skip_schema_version_tag = true;
+};
+
+// Where the scanner's events go.
+class TagEventSink {
+ public:
+  virtual ~TagEventSink() = default;
+  // Whether an element name starts growth in the current section (attribute expansion pushes
+  // such an element itself).
+  virtual bool is_grow_trigger(std::string_view element_name) = 0;
+  // Runs for every opening tag before its name is pushed (growth and the fill scope).
+  virtual void opening_tag_hook(std::string_view element_name) = 0;
+  // A value under the chain that the stack holds now.
+  virtual void value_event(std::string value) = 0;
+};
+
+class Scanner {
+ public:
+  // The stack and the pending tag belong to the caller (parser-state) and outlive the scanner.
+  Scanner(const ScanOptions& options, std::vector<std::string>& tags_stack,
+          std::optional<std::string>& pending_tag, TagEventSink& sink);
+
+  // run-parser: empties the stack and scans the whole text.
+  void run(std::string_view text);
+  // save-parent: one tag event.
+  void save_parent(std::string_view token);
+  // convert-tags-args-to-tags: attributes become pseudo-elements E_name.
+  void convert_tags_args_to_tags(std::string_view token);
+
+ private:
+  void emit_value(std::string value);
+
+  ScanOptions options_;
+  std::vector<std::string>& stack_;
+  std::optional<std::string>& pending_tag_;
+  TagEventSink& sink_;
+  std::string ns_buffer_;
+  std::string attrs_buffer_;
+};
+
+}  // namespace lorvane

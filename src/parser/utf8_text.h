@@ -1,0 +1,28 @@
+// Small UTF-8 helpers for the scanner and the acceptor evaluator: code points are decoded on the
+// fly from the bytes, and positions the user sees count characters, not bytes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace lorvane {
+
+// Decodes the code point starting at `pos` and advances `pos` past it. A malformed sequence
+// yields U+FFFD and advances one byte, so scanning always makes progress.
+char32_t decode_utf8(std::string_view text, std::size_t& pos);
+void append_utf8(std::string& out, char32_t c);
+
+// The number of characters (code points) of the text.
+std::size_t utf8_length(std::string_view text);
+// The byte offset of character `index` (0-based), or text.size() when beyond the end.
+std::size_t utf8_offset(std::string_view text, std::size_t index);
+// Characters [first, first + count) of the text, clamped to its end.
+std::string_view utf8_substr(std::string_view text, std::size_t first,
+                             std::size_t count = std::string_view::npos);
+
+// ASCII-only containment test ignoring letter case (for the fixed markers the scanner looks
+// for, such as "xml version").
+bool contains_ascii_ignoring_case(std::string_view text, std::string_view needle);
+
+}  // namespace lorvane

@@ -569,16 +569,16 @@ class Reader {
   // One part of a path: a name or a number.
   bool path_part(std::string_view text, std::size_t at, Value& out) {
     if (all_digits(text)) {
-      auto [_, ec] = std::from_chars(text.data(), text.data() + text.size(), number_);
-      if (ec != std::errc()) return fail("invalid path", at);
-      out = Value::integer(number_);
+      std::int32_t number = 0;
+      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+      if (ec != std::errc() || end != text.data() + text.size()) return fail("invalid path", at);
+      out = Value::integer(number);
       return true;
     }
     if (!is_plain_name(text)) return fail("invalid path", at);
     out = Value::word(text);
     return true;
   }
-  std::int32_t number_ = 0;
 
   // a/b/c, with numbers and parens as parts after the first: a/1/(x)/c
   bool read_path(Value& out) {

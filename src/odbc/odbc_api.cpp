@@ -1,5 +1,6 @@
 #include "odbc/odbc_api.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "odbc/wide_text.h"
@@ -17,6 +18,10 @@ SQLSMALLINT handle_type_of(const Record& record) {
   }
 }
 
+namespace {
+constexpr int kMaxMessage = 32766;  // the largest length an SQLSMALLINT can report, less one
+}  // namespace
+
 void collect_diagnostics(SQLSMALLINT handle_type, SQLHANDLE handle, Record& into) {
   if (!into.errors.is_block()) into.errors = Value::empty_block();
   auto& errors = into.errors.as_block().values;
@@ -29,9 +34,12 @@ void collect_diagnostics(SQLSMALLINT handle_type, SQLHANDLE handle, Record& into
     SQLSMALLINT text_length = 0;
     SQLRETURN rc = SQLGetDiagRecW(handle_type, handle, n, state.data(), &native, message.data(),
                                   message_length, &text_length);
-    if (rc == SQL_SUCCESS_WITH_INFO && text_length > message_length) {
-      // The message did not fit: one more try for this record with the reported length.
-      message_length = text_length;
+    // The message did not fit: try again with a larger buffer. The driver manager may answer
+    // SQL_SUCCESS with the length it returned rather than the full one (the PostgreSQL driver
+    // does), so a filled buffer also counts as cut.
+    while (succeeded(rc) && text_length >= message_length - 1 && message_length < kMaxMessage) {
+      message_length = static_cast<SQLSMALLINT>(
+          std::min<int>(kMaxMessage, std::max<int>(text_length + 1, message_length * 2)));
       message.assign(static_cast<std::size_t>(message_length) + 1, 0);
       rc = SQLGetDiagRecW(handle_type, handle, n, state.data(), &native, message.data(),
                           message_length, &text_length);

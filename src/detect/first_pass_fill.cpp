@@ -82,28 +82,43 @@ bool FirstPassFill::in_tilda_list(const Value& key) const {
   return false;
 }
 
+const std::vector<FirstPassFill::Target>& FirstPassFill::targets_of_current_chain() {
+  chain_.clear();
+  for (const std::string& name : session_.parser_state.tags_stack) {
+    if (!chain_.empty()) chain_ += ' ';
+    chain_ += name;
+  }
+  if (const auto hit = chain_targets_.find(chain_); hit != chain_targets_.end()) return hit->second;
+  const std::string folded = fold_case(chain_);
+  const ChainRules& rules = parser_runtime(session_).chain_rules;
+  std::vector<Target> targets;
+  for (std::size_t s = 0; s < sections_.size(); ++s) {
+    Value key = rules.lookup(sections_[s].name, folded);
+    if (!key.has_symbol()) continue;
+    const std::uint32_t unmarked = unmarked_id(key);
+    targets.push_back({s, std::move(key), unmarked});
+  }
+  return chain_targets_.emplace(chain_, std::move(targets)).first->second;
+}
+
 void FirstPassFill::value_event(std::string text) {
   const Value value = Value::string(std::move(text));
-  const std::string chain = fold_case(ChainRules::join_chain(session_.parser_state.tags_stack));
-  const ChainRules& rules = parser_runtime(session_).chain_rules;
-  for (Section& section : sections_) {
-    const Value key = rules.lookup(section.name, chain);
-    if (key.is_none()) continue;
-    for (Subsection& subsection : section.subsections) offer(subsection, key, value);
+  for (const Target& target : targets_of_current_chain()) {
+    for (Subsection& subsection : sections_[target.section].subsections) {
+      offer(subsection, target, value);
+    }
   }
 }
 
-void FirstPassFill::offer(Subsection& subsection, const Value& key, const Value& value) {
-  if (!key.has_symbol()) return;
-  const std::uint32_t id = unmarked_id(key);
-  const auto it = subsection.unfilled.find(id);
+void FirstPassFill::offer(Subsection& subsection, const Target& target, const Value& value) {
+  const auto it = subsection.unfilled.find(target.unmarked_key);
   const bool has_slot = it != subsection.unfilled.end() && it->second > 0;
   // A pass without a slot and without side effects left, and without a pending "~" value to
   // record, changes nothing.
-  if (!has_slot && subsection.walked_whole && !in_tilda_list(key)) return;
-  data_walk(session_, *subsection.template_value, key, value);
+  if (!has_slot && subsection.walked_whole && !in_tilda_list(target.key)) return;
+  data_walk(session_, *subsection.template_value, target.key, value);
   if (has_slot) {
-    it->second = unfilled_of(*subsection.template_value, id);
+    it->second = unfilled_of(*subsection.template_value, target.unmarked_key);
   } else {
     subsection.walked_whole = true;
   }

@@ -5,8 +5,8 @@
 // a walk has passed over the whole template (giving every #guid slot the GUID and dropping the
 // markers of block keys), a further value for that key finds no slot and has no side effect
 // left. The filler remembers that per subsection and skips such passes, so the cost of a value
-// is one rule lookup per section plus the passes that can still change something. The scan and
-// the lookup are shared by all subsections.
+// is one rule lookup per distinct chain plus the passes that can still change something. The
+// scan and the lookup are shared by all subsections.
 #pragma once
 
 #include <cstdint>
@@ -43,11 +43,21 @@ class FirstPassFill : public TagEventSink {
     std::vector<Subsection> subsections;
   };
 
-  void offer(Subsection& subsection, const Value& key, const Value& value);
+  // The sections whose rules know a chain, with the key each gives.
+  struct Target {
+    std::size_t section = 0;
+    Value key;
+    std::uint32_t unmarked_key = 0;  // folded id of the key without its marker
+  };
+  const std::vector<Target>& targets_of_current_chain();
+  void offer(Subsection& subsection, const Target& target, const Value& value);
   bool in_tilda_list(const Value& key) const;
 
   Session& session_;
   std::vector<Section> sections_;
+  // Rule lookups by chain text as the stack spells it: a document repeats few chains many times.
+  std::unordered_map<std::string, std::vector<Target>> chain_targets_;
+  std::string chain_;  // the current chain, reused between values
 };
 
 }  // namespace lorvane

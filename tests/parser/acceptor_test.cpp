@@ -1,0 +1,108 @@
+#include "parser/acceptor.h"
+
+#include <gtest/gtest.h>
+
+#include "store/notation.h"
+
+namespace lorvane {
+namespace {
+
+struct AcceptorCase {
+  const char* body;
+  const char* input;   // a text input
+  const char* result;  // the result in the notation, or "none" for nothing
+};
+
+const AcceptorCase kCases[] = {
+    {"copy/part tag-value 2", "77-0001", "\"77\""},
+    {"to-integer first split tag-value \"-\"", "2024-05-01", "2024"},
+    {"skip tag-value 3", "абвгд", "\"гд\""},
+    {"copy/part tag-value 2", "абвгд", "\"аб\""},
+    {"length? tag-value", "Цена", "4"},
+    {"find tag-value \"EUR\"", "12 eur net", "\"eur net\""},
+    {"find/tail tag-value \"-\"", "a-b-c", "\"b-c\""},
+    {"find tag-value \"x\"", "abc", "none"},
+    {"trim tag-value", "  a b  ", "\"a b\""},
+    {"trim/all tag-value", " a b ", "\"ab\""},
+    {"trim/head tag-value", " a ", "\"a \""},
+    {"uppercase tag-value", "ооо ромашка", "\"ООО РОМАШКА\""},
+    {"lowercase tag-value", "ABC", "\"abc\""},
+    {"replace tag-value \",\" \".\"", "1,5,6", "\"1.5,6\""},
+    {"replace/all tag-value \",\" \".\"", "1,5,6", "\"1.5.6\""},
+    {"rejoin [\"<\" tag-value \">\" 1 + 1]", "x", "\"<x>2\""},
+    {"join tag-value \"!\"", "x", "\"x!\""},
+    {"reverse tag-value", "abc", "\"cba\""},
+    {"last split tag-value \" \"", "a b c", "\"c\""},
+    {"pick split tag-value \" \" 2", "a b c", "\"b\""},
+    {"second tag-value", "xyz", "\"y\""},
+    {"to-float tag-value", "12.5", "12.5"},
+    {"(to-integer tag-value) * 2 + 1", "20", "41"},
+    {"(to-integer tag-value) / 4", "10", "2.5"},
+    {"(to-integer tag-value) + 1 * 2", "1", "4"},  // left to right
+    // Operators bind tighter than function arguments: this divides the text.
+    {"to-integer tag-value / 4", "10", "none"},
+    {"either (to-integer tag-value) > 10 [\"big\"] [\"small\"]", "12", "\"big\""},
+    {"if tag-value = \"Y\" [true]", "y", "true"},
+    {"if tag-value = \"Y\" [true]", "n", "none"},
+    {"all [not empty? tag-value  tag-value <> \"-\"]", "a", "true"},
+    {"any [find tag-value \"q\" \"default\"]", "abc", "\"default\""},
+    {"to-logic tag-value", "yes", "true"},
+    {"integer? to-integer tag-value", "5", "true"},
+    {"string? tag-value", "5", "true"},
+    {"none? find tag-value \"z\"", "abc", "true"},
+    {"to-string 5", "", "\"5\""},
+    {"form tag-value", "a", "\"a\""},
+    // Failures yield nothing: a wrong type, an unknown word, a missing argument, a division by
+    // zero, a non-number, results of other kinds, an unknown refinement.
+    {"to-integer tag-value", "12 EUR", "none"},
+    {"frobnicate tag-value", "x", "none"},
+    {"copy/part tag-value", "x", "none"},
+    {"1 / 0", "x", "none"},
+    {"tag-value + 1", "x", "none"},
+    {"split tag-value \"-\"", "a-b", "none"},
+    {"copy/deep tag-value", "x", "none"},
+    {"", "x", "none"},
+    {":tag-value", "x", "\"x\""},
+};
+
+TEST(AcceptorTest, Expressions) {
+  for (const auto& c : kCases) {
+    const ReadResult body = read_as_block(c.body);
+    ASSERT_TRUE(body.ok()) << c.body;
+    const Value result = evaluate_acceptor_as_function(body.value, Value::string(c.input));
+    EXPECT_EQ(write(result), c.result) << c.body << " on " << c.input;
+  }
+}
+
+TEST(AcceptorTest, InputIsNeverEvaluated) {
+  const ReadResult body = read_as_block("tag-value");
+  const Value result = evaluate_acceptor_as_function(body.value, Value::string("1 / 0"));
+  EXPECT_EQ(write(result), "\"1 / 0\"");
+}
+
+TEST(AcceptorTest, NumbersAsInput) {
+  const ReadResult body = read_as_block("tag-value * 2");
+  EXPECT_EQ(write(evaluate_acceptor_as_function(body.value, Value::integer(21))), "42");
+}
+
+TEST(AcceptorTest, DeepNestingAndHugeResultsYieldNothing) {
+  std::string deep;
+  for (int i = 0; i < 500; ++i) deep += "(";
+  deep += "1";
+  for (int i = 0; i < 500; ++i) deep += ")";
+  const ReadResult nested = read_as_block(deep);
+  ASSERT_TRUE(nested.ok());
+  EXPECT_TRUE(evaluate_acceptor_as_function(nested.value, Value::string("x")).is_none());
+
+  const ReadResult big = read_as_block(
+      "replace/all replace/all replace/all tag-value \"a\" "
+      "\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\" "
+      "\"a\" \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\" \"a\" "
+      "\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\"");
+  ASSERT_TRUE(big.ok());
+  EXPECT_TRUE(
+      evaluate_acceptor_as_function(big.value, Value::string(std::string(1000, 'a'))).is_none());
+}
+
+}  // namespace
+}  // namespace lorvane

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace lorvane {
@@ -11,6 +12,7 @@ namespace {
 struct NameCase {
   std::string path;
   std::optional<std::string> expected;
+  friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.path; }
 };
 
 class FileNamePattern : public ::testing::TestWithParam<NameCase> {};
@@ -46,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Names, FileNamePattern,
 struct FolderCase {
   std::string path;
   std::optional<std::string> expected;
+  friend void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.path; }
 };
 
 class ParentFolder : public ::testing::TestWithParam<FolderCase> {};

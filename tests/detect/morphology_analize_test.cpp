@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,7 @@ struct FailureCase {
   bool set_path;
   const char* expected_line;
   bool file_not_found;
+  friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DetectionFailure : public Detection, public ::testing::WithParamInterface<FailureCase> {};

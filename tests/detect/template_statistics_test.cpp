@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ TEST(FillingDataTemplates, CountsScalarsAtEveryDepth) {
 struct TopCase {
   std::vector<int> visited;
   std::vector<int> top;
+  friend void PrintTo(const TopCase& c, std::ostream* os) {
+    for (int v : c.visited) *os << v << ' ';
+  }
 };
 
 class TopList : public ::testing::TestWithParam<TopCase> {};

@@ -4,6 +4,7 @@
 // shows.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,9 @@ class UiHooks {
   virtual void update_processing_state() {}
   // Shows the template-detection statistics in the section list.
   virtual void show_section_list() {}
+  // Removes line `index` (1-based) of the unknown-chains list and selects that index again
+  // while the list is not empty.
+  virtual void remove_unknown_chain_line(std::size_t /*index*/) {}
   // Shows `data` in the data area (parse-file with /display).
   virtual void show_data() {}
 };

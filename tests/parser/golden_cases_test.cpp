@@ -29,21 +29,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// The notation text of a data block with its top-level keys on their own lines and no other
-// line breaks, so that layout never matters.
-std::string layout(Value data) {
-  data = deep_copy(data);
-  std::function<void(Value&)> clear = [&](Value& v) {
-    v.set_new_line(false);
-    if (v.is_block()) {
-      for (auto& e : v.as_block().values) clear(e);
-    }
-  };
-  clear(data);
-  mark_new_lines(data.as_block(), 2);
-  return write_only(data);
-}
-
 void run_case(const std::filesystem::path& folder, bool reference_walk) {
   const std::string label =
       folder.filename().string() + (reference_walk ? " (plain walk)" : " (index)");

@@ -112,6 +112,7 @@ inline ParserFixture::ParserFixture(const ParserCase& c) : session(out.console) 
   std::filesystem::create_directories(session.folders.log_folder);
   project_folder = dir.path() / "projects" / "demo";
   std::filesystem::create_directories(project_folder / "ignores");
+  std::filesystem::create_directories(project_folder / "rules");
   if (c.ignores != "<missing>")
     write_text(project_folder / "ignores" / (c.section + ".txt"), c.ignores);
 
@@ -158,8 +159,25 @@ inline Value ParserFixture::data_without_guid() const {
   return d;
 }
 
+// The notation text of a data block with its top-level keys on their own lines and no other
+// line breaks, so that layout never matters.
+inline std::string layout(Value data) {
+  data = deep_copy(data);
+  std::function<void(Value&)> clear = [&](Value& v) {
+    v.set_new_line(false);
+    if (v.is_block()) {
+      for (auto& e : v.as_block().values) clear(e);
+    }
+  };
+  clear(data);
+  mark_new_lines(data.as_block(), 2);
+  std::string text = write_only(data);
+  if (!text.empty() && text.front() == '\n') text.erase(0, 1);
+  return text;
+}
+
 inline std::string ParserFixture::data_text() const {
-  return write_only(data_without_guid());
+  return layout(data_without_guid());
 }
 
 }  // namespace lorvane::testing

@@ -1,0 +1,215 @@
+#include "parser/parse_file.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "parser/file_identity.h"
+#include "parser/parser_fixture.h"
+#include "parser/parser_runtime.h"
+
+namespace lorvane::testing {
+namespace {
+
+ParserCase numbers_case() {
+  ParserCase c;
+  c.template_text = "number: none lot: [price: none]";
+  c.matching = "number: [\"r number\"] price: [\"r lot price\"]";
+  c.grow = "lot: [\"lot\"]";
+  c.injection = "enumerate-nodes: [lot]";
+  return c;
+}
+
+class RecordingUi : public UiHooks {
+ public:
+  void add_unknown_chain_line(std::string_view line) override { lines.emplace_back(line); }
+  void set_message_line(std::string_view text) override { message = text; }
+  void remove_unknown_chain_line(std::size_t index) override { removed.push_back(index); }
+  std::vector<std::string> lines;
+  std::vector<std::size_t> removed;
+  std::string message;
+};
+
+TEST(ParseFileTest, MissingProjectPathOrFile) {
+  ParserFixture f(numbers_case());
+  std::vector<std::string> alerts;
+  f.session.alert = [&](Session&, std::string_view text) { alerts.emplace_back(text); };
+
+  f.session.project_state.project_name.reset();
+  EXPECT_FALSE(parse_file(f.session));
+  EXPECT_EQ(f.out.text(), "You should open Project before start parsing\n");
+
+  f.session.project_state.project_name = "demo";
+  f.out.clear();
+  auto error = parse_file(f.session);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->message(), "File-Not-Found");
+  EXPECT_EQ(f.out.text(), "[ERROR] XML File not specified: none\n");
+
+  f.out.clear();
+  f.session.parser_state.file_full_path = (f.dir / "absent.xml").string();
+  error = parse_file(f.session);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(f.out.text(), "[ERROR] File do not exists: " + (f.dir / "absent.xml").string() + "\n");
+  EXPECT_EQ(alerts, (std::vector<std::string>{"File-Not-Found", "File-Not-Found"}));
+}
+
+TEST(ParseFileTest, SizeLineAndTimingLine) {
+  ParserFixture f(numbers_case());
+  std::string xml = "<r><number>1</number></r>";
+  xml += std::string(12900 - xml.size(), ' ');
+  EXPECT_FALSE(f.parse(xml));
+  const auto path = (f.dir / "input.xml").string();
+  EXPECT_NE(f.out.text().find(path + " size: 0.0123MB\n"), std::string::npos) << f.out.text();
+  EXPECT_NE(f.out.text().find("Reading: " + path + "\n"), std::string::npos);
+  EXPECT_NE(f.out.text().find("Parsing time: 0:00:0"), std::string::npos);
+}
+
+TEST(ParseFileTest, SameContentIsNotParsedTwiceUntilTheChecksumIsReset) {
+  ParserFixture f(numbers_case());
+  EXPECT_FALSE(f.parse("<r><number>1</number></r>"));
+  const std::string first = f.data_text();
+  f.session.data.as_block().values[1] = Value::string("changed");
+  f.out.clear();
+  EXPECT_FALSE(f.parse("<r><number>1</number></r>", "copy.xml"));
+  EXPECT_NE(f.out.text().find("[Warning] File already parsed!\n"), std::string::npos);
+  EXPECT_EQ(form(f.session.data.as_block().values[1]), "changed");
+
+  f.session.parser_state.file_checksum.reset();  // what every rule-file write does
+  EXPECT_FALSE(f.parse("<r><number>1</number></r>"));
+  EXPECT_EQ(f.data_text(), first);
+}
+
+TEST(ParseFileTest, UnknownChainsAlertWindowAndLog) {
+  ParserFixture f(numbers_case());
+  RecordingUi ui;
+  f.session.ui = &ui;
+  std::vector<std::string> alerts;
+  f.session.alert = [&](Session&, std::string_view text) { alerts.emplace_back(text); };
+  f.session.parser_state.log_unknown_tags = true;
+  const std::string long_value(60, 'x');
+  EXPECT_FALSE(f.parse("<r><number>1</number><odd>" + long_value + "</odd><a><b>2</b></a></r>"));
+  EXPECT_EQ(f.session.parser_state.unknown_tag_list,
+            (std::vector<std::string>{"[\"r\" \"odd\"]", "[\"r\" \"a\" \"b\"]"}));
+  ASSERT_EQ(ui.lines.size(), 2u);
+  EXPECT_EQ(ui.lines[0], "[\"r\" \"odd\"]: " + std::string(45, 'x'));
+  EXPECT_EQ(ui.message, "Some Unknown tags!");
+  EXPECT_EQ(alerts, std::vector<std::string>{"unknown-tags"});
+  const auto log = f.session.folders.log_folder / "demo_unknown_tags.txt";
+  EXPECT_EQ(read_text(log), "\"r odd\"\n\"r a b\"\n");
+
+  // With the window, every parse starts with an empty list; the log is rewritten.
+  EXPECT_FALSE(f.parse("<r><c>1</c></r>"));
+  EXPECT_EQ(read_text(log), "\"r c\"\n");
+}
+
+TEST(ParseFileTest, WithoutWindowTheUnknownListGrowsOverARun) {
+  ParserFixture f(numbers_case());
+  EXPECT_FALSE(f.parse("<r><odd>1</odd></r>"));
+  EXPECT_FALSE(f.parse("<r><odd>2</odd><even>2</even></r>"));
+  EXPECT_EQ(f.session.parser_state.unknown_tag_list,
+            (std::vector<std::string>{"[\"r\" \"odd\"]", "[\"r\" \"even\"]"}));
+}
+
+TEST(ParseFileTest, SkipUnknownTagsRecordsNothing) {
+  ParserFixture f(numbers_case());
+  std::vector<std::string> alerts;
+  f.session.alert = [&](Session&, std::string_view text) { alerts.emplace_back(text); };
+  f.session.parser_state.skip_unknown_tags = true;
+  f.session.parser_state.log_unknown_tags = true;
+  EXPECT_FALSE(f.parse("<r><odd>1</odd></r>"));
+  EXPECT_TRUE(f.session.parser_state.unknown_tag_list.empty());
+  EXPECT_TRUE(alerts.empty());
+  EXPECT_FALSE(std::filesystem::exists(f.session.folders.log_folder / "demo_unknown_tags.txt"));
+}
+
+TEST(ParseFileTest, MissingIgnoreFileReportsEveryUnmatchedValue) {
+  ParserCase c = numbers_case();
+  c.ignores = "<missing>";
+  ParserFixture f(c);
+  EXPECT_FALSE(f.parse("<r><odd>1</odd><odd>2</odd></r>"));
+  const std::string line =
+      "[ERROR] Path do not exits: " + (f.project_folder / "ignores" / "notice.txt").string() + "\n";
+  const std::string out = f.out.text();
+  const auto first = out.find(line);
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_NE(out.find(line, first + 1), std::string::npos);
+  EXPECT_TRUE(f.session.parser_state.unknown_tag_list.empty());
+}
+
+TEST(ParseFileTest, AnEditedIgnoreFileApplesFromTheNextValue) {
+  ParserFixture f(numbers_case());
+  EXPECT_FALSE(f.parse("<r><odd>1</odd></r>"));
+  EXPECT_EQ(f.session.parser_state.unknown_tag_list.size(), 1u);
+  f.session.parser_state.unknown_tag_list.clear();
+  write_text(f.project_folder / "ignores" / "notice.txt", "[\"R\" \"ODD\"]\n");
+  EXPECT_FALSE(f.parse("<r><odd>2</odd></r>"));
+  EXPECT_TRUE(f.session.parser_state.unknown_tag_list.empty());
+  write_text(f.project_folder / "ignores" / "notice.txt", "[\"r\" \"other\"]\n[\"r\" \"x\"]\n");
+  EXPECT_FALSE(f.parse("<r><odd>3</odd></r>"));
+  EXPECT_EQ(f.session.parser_state.unknown_tag_list.size(), 1u);
+}
+
+TEST(ParseFileTest, InjectionWarningAndNoSqlSkip) {
+  ParserCase c = numbers_case();
+  c.injection.clear();
+  ParserFixture f(c);
+  EXPECT_FALSE(f.parse("<r><number>1</number></r>"));
+  EXPECT_NE(f.out.text().find("[WARNING] No rule in project-state/injection-rules.lvb for "
+                              "injection for section name: notice\n"),
+            std::string::npos);
+
+  ParserCase n = numbers_case();
+  n.target_database = "nosql";
+  ParserFixture g(n);
+  EXPECT_FALSE(g.parse("<r><lot><price>1</price></lot></r>"));
+  EXPECT_EQ(g.data_text(), "number: none\nlot: [price: \"1\"]");
+}
+
+TEST(ParseFileTest, FileWithoutMatchesKeepsTheRootFieldsWithoutTag) {
+  ParserCase c;
+  c.template_text = "tag: \"update_x\" id: #guid name: \"literal\" n: none lot: [p: none]";
+  c.matching = "n: [\"r n\"]";
+  ParserFixture f(c);
+  EXPECT_FALSE(f.parse("<r><other>1</other></r>"));
+  EXPECT_EQ(f.data_text(), "id: #guid\nname: \"literal\"\nn: none");
+}
+
+TEST(ParseFileTest, TriggersAgainstTheTemplateNestingReportTheNodeAndKeepData) {
+  ParserCase c;
+  c.template_text = "a: [b: [e: [v: none]]] c: [y: none z: none d: [q: none]]";
+  c.matching = "v: [\"r c e v\"]";
+  c.grow = "a: [\"a\"] b: [\"b\"] c: [\"c\"] d: [\"d\"] e: [\"e\"]";
+  c.ignores = "[\"r\" \"c\" \"e\" \"x\"]";
+  for (const bool reference : {false, true}) {
+    ParserFixture f(c);
+    parser_runtime(f.session).use_reference_walk = reference;
+    const auto error = f.parse("<r><a></a><c><d></d><e><v>1</v></e><e></e></c></r>");
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->message().find("Node e can not grow"), std::string::npos);
+    EXPECT_EQ(f.data_text(), "a: []\nc: [y: none z: none d: [q: none] b: []]");
+    // Reported once per node and file.
+    const std::string out = f.out.text();
+    EXPECT_EQ(out.find("[ERROR] Node e"), out.rfind("[ERROR] Node e"));
+  }
+}
+
+TEST(GuidTest, ShapeAndUniquenessWithinOneClockTick) {
+  const std::string a = simple_guid_generator();
+  const std::string b = simple_guid_generator();
+  EXPECT_NE(a, b);
+  ASSERT_EQ(a.size(), 36u);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      EXPECT_EQ(a[i], '-');
+    } else {
+      EXPECT_TRUE(std::isdigit(a[i]) || (a[i] >= 'A' && a[i] <= 'F')) << a;
+    }
+  }
+  EXPECT_EQ(guid_from_hex_digest("0123456789ABCDEF0123456789ABCDEF01234567"),
+            "01234567-89AB-CDEF-0123-456789ABCDEF");
+  EXPECT_EQ(crc32_hex("123456789"), "CBF43926");
+}
+
+}  // namespace
+}  // namespace lorvane::testing

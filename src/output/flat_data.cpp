@@ -2,18 +2,11 @@
 
 #include <unordered_map>
 
+#include "parser/node_metrics.h"
 #include "store/notation.h"
 
 namespace lorvane {
 namespace {
-
-std::string_view without_marker(std::string_view name) {
-  if (!name.empty() &&
-      (name.front() == '!' || name.front() == '-' || name.front() == '+' || name.front() == '~')) {
-    name.remove_prefix(1);
-  }
-  return name;
-}
 
 // Calls visit(key, value) for every member of a key/value block or a map, in order.
 template <typename Visit>
@@ -30,25 +23,6 @@ void for_each_member(const Value& container, Visit&& visit) {
 std::string key_name(const Value& key) {
   if (key.has_symbol()) return key.spelling();
   return form(key);
-}
-
-bool search_node(const Value& node, std::string_view name, std::vector<std::string>& path) {
-  bool found = false;
-  for_each_member(node, [&](const Value& key, const Value& value) {
-    if (found || !value.is_block()) return;
-    const std::string k = key_name(key);
-    if (equal_ignoring_case(without_marker(k), name)) {
-      found = true;
-      return;
-    }
-    path.emplace_back(without_marker(k));
-    if (search_node(value, name, path)) {
-      found = true;
-      return;
-    }
-    path.pop_back();
-  });
-  return found;
 }
 
 // Evaluates the words that stand for values.
@@ -147,27 +121,12 @@ class Flattener {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> find_path_to_node(const Value& template_root,
-                                                          std::string_view name) {
-  std::vector<std::string> path;
-  if (search_node(template_root, name, path)) return path;
-  return std::nullopt;
-}
-
 std::string get_parent_table_name(const Session& session, std::string_view name) {
-  const auto path = find_path_to_node(session.data_pointer, name);
-  if (!path || path->empty()) return form(session.parser_state.sub_section_name);
-  return path->back();
-}
-
-Value all_but_block(const Value& container) {
-  std::vector<Value> pairs;
-  for_each_member(container, [&](const Value& key, const Value& value) {
-    if (value.is_block()) return;
-    pairs.push_back(Value::set_word(key_name(key)));
-    pairs.push_back(value);
-  });
-  return Value::block(std::move(pairs));
+  const Value path = find_path_to_node(session.data_pointer, name, /*parent_only=*/true);
+  if (!path.is_block() || path.as_block().empty()) {
+    return form(session.parser_state.sub_section_name);
+  }
+  return form(path.as_block().values.back());
 }
 
 MaybeError make_data_flat(Session& session, const Value& document) {

@@ -16,17 +16,9 @@
 
 namespace lorvane {
 
-// find-path-to-node with its parent option: the names of the nodes from the template root down
-// to, not including, the first node (depth-first, document order) called `name`; nothing when no
-// node has that name. Marker characters (! - + ~) in front of template keys are ignored.
-std::optional<std::vector<std::string>> find_path_to_node(const Value& template_root,
-                                                          std::string_view name);
-// get-parent-table-name: the table of the rows of node `name`.
+// get-parent-table-name: the table of the rows of node `name`: its parent in the template
+// (first occurrence, depth-first), or the subsection for a node under the root or unknown.
 std::string get_parent_table_name(const Session& session, std::string_view name);
-
-// all-but-block: the members of a key/value block (or map) whose values are not blocks, in order,
-// keys as set-words.
-Value all_but_block(const Value& container);
 
 // make-data-flat: rebuilds session.flat_data from `document`. A row whose member names differ
 // from its table's first row (names or order) cannot go under that table's columns: the whole

@@ -87,9 +87,6 @@ TEST(Flattening, ParentTableNameComesFromTheTemplate) {
   EXPECT_EQ(get_parent_table_name(out.session, "ITEM"), "items");
   EXPECT_EQ(get_parent_table_name(out.session, "lots"), "notice");
   EXPECT_EQ(get_parent_table_name(out.session, "nothing"), "notice");
-  EXPECT_EQ(find_path_to_node(out.session.data_pointer, "item"),
-            (std::vector<std::string>{"lots", "lot", "items"}));
-  EXPECT_EQ(find_path_to_node(out.session.data_pointer, "nothing"), std::nullopt);
 }
 
 }  // namespace

@@ -54,6 +54,18 @@ void close_connection(ConnectionRecord& conn) {
   }
 }
 
+void abandon_connection(ConnectionRecord& conn) noexcept {
+  if (conn.handle == nullptr) return;
+  if (conn.connected) {
+    // Work left open is undone, or the driver refuses to disconnect.
+    SQLEndTran(SQL_HANDLE_DBC, conn.handle, SQL_ROLLBACK);
+    SQLDisconnect(conn.handle);
+    conn.connected = false;
+  }
+  SQLFreeHandle(SQL_HANDLE_DBC, conn.handle);
+  conn.handle = nullptr;
+}
+
 void set_connection(ConnectionRecord& conn, int attribute, std::intptr_t value, int indicator) {
   SQLRETURN rc = checked(conn, "SQLSetConnectAttrW", [&] {
     return SQLSetConnectAttrW(conn.handle, attribute, reinterpret_cast<SQLPOINTER>(value),

@@ -31,6 +31,12 @@ void close_environment(EnvironmentRecord& env) {
   env.handle = nullptr;  // the released handle must never be used again
 }
 
+void abandon_environment(EnvironmentRecord& env) noexcept {
+  if (env.handle == nullptr) return;
+  SQLFreeHandle(SQL_HANDLE_ENV, env.handle);
+  env.handle = nullptr;
+}
+
 namespace {
 
 // The common loop of SQLDriversW and SQLDataSourcesW: pairs of texts, restarted with larger

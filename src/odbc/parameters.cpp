@@ -1,5 +1,6 @@
 // Parameter rows bound column-wise as arrays: one value array and one indicator array per
 // placeholder, one SQLBindParameter per placeholder, so that one SQLExecute sends every row.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -106,8 +107,11 @@ void bind_parameters(StatementRecord& stmt, const std::vector<Value>& rows) {
   for (std::size_t p = 0; p < count; ++p) {
     const std::int64_t slot = slot_size(rows, p);
     ParameterArrays arrays;
+    arrays.slot = slot;
     try {
-      arrays.values.assign(row_count * static_cast<std::size_t>(slot), 0);
+      // Never a null array: drivers refuse a null buffer for values that are not NULL (empty
+      // binaries in every row give a slot of 0).
+      arrays.values.assign(std::max<std::size_t>(row_count * static_cast<std::size_t>(slot), 1), 0);
       arrays.indicators.assign(row_count, 0);
     } catch (const std::bad_alloc&) {
       raise_no_memory();
@@ -120,9 +124,9 @@ void bind_parameters(StatementRecord& stmt, const std::vector<Value>& rows) {
     }
     stmt.params.push_back(std::move(arrays));
     ParameterArrays& kept = stmt.params.back();
-    SQLPOINTER values = kept.values.empty() ? nullptr : kept.values.data();
+    SQLPOINTER values = kept.values.data();
     if (stmt.debug) {
-      dump(stmt, values, kept.values.size());
+      dump(stmt, values, row_count * static_cast<std::size_t>(slot));
       dump(stmt, kept.indicators.data(), kept.indicators.size() * sizeof(SQLLEN));
     }
     SQLRETURN rc = checked(stmt, "SQLBindParameter", [&] {

@@ -134,21 +134,12 @@ EnvironmentRecord::EnvironmentRecord() : Record(RecordType::Environment) {
 }
 
 EnvironmentRecord::~EnvironmentRecord() {
-  // Connections still open when the program ends are closed quietly.
+  // Connections still open when the program ends are released quietly, statements first.
   for (auto& conn : connections) {
-    try {
-      conn->statements.clear();
-      detail::close_connection(*conn);
-    } catch (const Error&) {
-    }
+    for (auto& stmt : conn->statements) detail::abandon_statement(*stmt);
+    detail::abandon_connection(*conn);
   }
-  connections.clear();
-  if (handle != nullptr) {
-    try {
-      detail::close_environment(*this);
-    } catch (const Error&) {
-    }
-  }
+  detail::abandon_environment(*this);
 }
 
 std::vector<std::string_view> EnvironmentRecord::field_names() const {
@@ -180,11 +171,8 @@ void EnvironmentRecord::assign(std::string_view f, const Value& v) {
 ConnectionRecord::ConnectionRecord() : Record(RecordType::Connection) {}
 
 ConnectionRecord::~ConnectionRecord() {
-  statements.clear();
-  try {
-    detail::close_connection(*this);
-  } catch (const Error&) {
-  }
+  for (auto& stmt : statements) detail::abandon_statement(*stmt);
+  detail::abandon_connection(*this);
 }
 
 std::vector<std::string_view> ConnectionRecord::field_names() const {
@@ -225,12 +213,7 @@ void ConnectionRecord::assign(std::string_view f, const Value& v) {
 StatementRecord::StatementRecord() : Record(RecordType::Statement) {}
 
 StatementRecord::~StatementRecord() {
-  if (handle != nullptr) {
-    try {
-      detail::close_statement(*this);
-    } catch (const Error&) {
-    }
-  }
+  detail::abandon_statement(*this);
 }
 
 std::shared_ptr<EnvironmentRecord> StatementRecord::env() const {

@@ -61,7 +61,11 @@ struct Record : Object, std::enable_shared_from_this<Record> {
   // Assignment with validation (see the record kinds).
   virtual void assign(std::string_view field, const Value& value);
 
-  Value self() { return Value::object(shared_from_this()); }
+  // The record as a value (none while it is being destroyed).
+  Value self() {
+    auto me = weak_from_this().lock();
+    return me ? Value::object(me) : Value();
+  }
   Value common_field(std::string_view field) const;
 };
 
@@ -112,7 +116,8 @@ struct ColumnRecord {
 
 // The two buffers of one bound parameter.
 struct ParameterArrays {
-  std::vector<std::uint8_t> values;      // rows x slot bytes
+  std::int64_t slot = 0;                 // bytes per row
+  std::vector<std::uint8_t> values;      // rows x slot bytes (at least one byte)
   std::vector<std::int64_t> indicators;  // one length/indicator per row
 };
 

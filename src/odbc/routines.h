@@ -20,6 +20,11 @@ enum class SourceScope { User, System, All };
 Value list_sources(EnvironmentRecord& env, SourceScope scope);
 void open_connection(EnvironmentRecord& env, ConnectionRecord& conn, std::string_view text);
 void close_connection(ConnectionRecord& conn);
+// Releases handles at the end of a record's life without raising (destructors): open work is
+// rolled back, failures are ignored.
+void abandon_connection(ConnectionRecord& conn) noexcept;
+void abandon_statement(StatementRecord& stmt) noexcept;
+void abandon_environment(EnvironmentRecord& env) noexcept;
 void use_catalog(ConnectionRecord& conn, std::string_view catalog);
 // `value` is an integer or a pointer; `indicator` the length/type indicator.
 void set_connection(ConnectionRecord& conn, int attribute, std::intptr_t value, int indicator);

@@ -100,6 +100,12 @@ void close_statement(StatementRecord& stmt) {
   stmt.handle = nullptr;
 }
 
+void abandon_statement(StatementRecord& stmt) noexcept {
+  if (stmt.handle == nullptr) return;
+  SQLFreeHandle(SQL_HANDLE_STMT, stmt.handle);
+  stmt.handle = nullptr;
+}
+
 void set_access(StatementRecord& stmt, Access access) {
   if (access == Access::Keyset) raise_odbc("internal", "not-done");
   SQLULEN type = access == Access::Dynamic  ? SQL_CURSOR_DYNAMIC

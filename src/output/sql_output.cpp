@@ -111,8 +111,9 @@ MaybeError data_to_sql(Session& session, SqlMode mode) {
   session.full_plain_text_sql.clear();
   session.list_of_delete_queries.clear();
   if (!session.project_state.project_name) {
+    // An error value, not a silent success: a caller must not write or mark an empty result.
     out.line("[ERROR] project no open");
-    return std::nullopt;
+    return make_error("[ERROR] project no open");
   }
 
   // The UPDATE path reads the document root, not flat-data: tables that disagree with their

@@ -172,10 +172,12 @@ TEST(SqlErrors, TablesThatDisagreeWithTheirFirstRowWriteNothing) {
   EXPECT_NE(out.console().find(result->message()), std::string::npos);
 }
 
-TEST(SqlErrors, WithoutAnOpenProjectNothingHappens) {
+TEST(SqlErrors, WithoutAnOpenProjectNothingIsBuilt) {
   OutputSession out(R"(section: s sub-section: s template: [] data: [a: 1])");
   out.session.project_state.project_name.reset();
-  EXPECT_EQ(data_to_sql(out.session, SqlMode::PlainText), std::nullopt);
+  const MaybeError result = data_to_sql(out.session, SqlMode::PlainText);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->message(), "[ERROR] project no open");
   EXPECT_EQ(out.console(), "[ERROR] project no open\n");
   EXPECT_EQ(out.session.full_plain_text_sql, "");
 }

@@ -522,10 +522,10 @@ class Reader {
   }
 
   bool read_number(std::string_view token, Value& out) {
-    if (token == "1.#INF" || token == "-1.#INF" || token == "1.#NaN") {
-      out = Value::number(token == "1.#NaN" ? std::numeric_limits<double>::quiet_NaN()
-                          : token[0] == '-' ? -std::numeric_limits<double>::infinity()
-                                            : std::numeric_limits<double>::infinity());
+    // Infinities as the writer spells them; a NaN is refused (it equals nothing, itself included).
+    if (token == "1.#INF" || token == "-1.#INF") {
+      double infinity = std::numeric_limits<double>::infinity();
+      out = Value::number(token[0] == '-' ? -infinity : infinity);
       return true;
     }
     bool is_float = false;

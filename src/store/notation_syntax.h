@@ -68,6 +68,8 @@ inline bool is_plain_name(std::string_view text) {
   for (char c : text)
     if (!is_name_char(c)) return false;
   if (is_digit(text[0]) || text[0] == '\'') return false;
+  // A leading byte-order mark is dropped at the start of a text, so it cannot begin a name.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") return false;
   if ((text[0] == '+' || text[0] == '-') && text.size() > 1 && is_digit(text[1])) return false;
   return true;
 }

@@ -797,6 +797,18 @@ Value about_entity(Record& record, bool infos) {
   return map;
 }
 
+Value present_value(RecordType type, bool infos, int identifier, const Value& raw) {
+  std::span<const Row> table =
+      type == RecordType::Environment ? std::span<const Row>(environment_attrs)
+      : type == RecordType::Statement ? std::span<const Row>(statement_attrs)
+      : infos                         ? std::span<const Row>(connection_infos)
+                                      : std::span<const Row>(connection_attrs);
+  for (const Row& row : table) {
+    if (row.id == identifier) return present(row, raw);
+  }
+  return raw;
+}
+
 TableSizes table_sizes() {
   return {std::size(environment_attrs), std::size(connection_attrs), std::size(statement_attrs),
           std::size(connection_infos)};

@@ -11,6 +11,10 @@ namespace lorvane::odbc {
 // selects a connection's information types instead of its attributes.
 Value about_entity(Record& record, bool infos);
 
+// How one value read for a table row is presented in the map (by the row's identifier).
+// `table` is environment, connection (attributes), statement, or connection with `infos`.
+Value present_value(RecordType table, bool infos, int identifier, const Value& raw);
+
 // The number of rows of each table (for listings and checks).
 struct TableSizes {
   std::size_t environment_attrs, connection_attrs, statement_attrs, connection_infos;

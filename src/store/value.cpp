@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/error.h"
+#include "store/notation.h"
 
 namespace lorvane {
 
@@ -363,7 +364,7 @@ std::string Map::index_key(const Value& key) {
   if (key.is_string()) return "s" + fold_case(key.as_string());
   // Other keys (numbers, ...) are indexed by kind and written form of their payload.
   if (key.is_integer()) return "i" + std::to_string(key.as_integer());
-  return std::string("k") + std::string(kind_name(key.kind()));
+  return std::string("k") + std::string(kind_name(key.kind())) + " " + write(key);
 }
 
 const Value* Map::find(const Value& key) const {

@@ -75,6 +75,10 @@ TEST(NotationMaps, FromPairsAndBack) {
   copied.as_map().put("k", Value::integer(9));
   EXPECT_EQ(lookup(original, "k").as_integer(), 1);
 
+  // Keys of other kinds stay apart by content.
+  EXPECT_EQ(
+      map_from_pairs(read_ok("[1.5 a 2.5 b 2024-01-31 c 2024-02-01 d 1.5 e]")).as_map().size(), 4u);
+
   // A key without a value gets none rather than being dropped.
   EXPECT_TRUE(map_from_pairs(read_ok("[a: 1 b:]")).as_map().contains("b"));
 

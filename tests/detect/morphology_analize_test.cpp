@@ -10,6 +10,7 @@
 #include "detect/detection.h"
 #include "detect/first_pass_fill.h"
 #include "parser/dispatch.h"
+#include "parser/parse_file.h"
 #include "store/notation.h"
 #include "store/project_loaders.h"
 #include "support/temp_dir.h"
@@ -218,6 +219,57 @@ TEST_F(Detection, FirstPassLeavesTheCopyThePlainDispatchLeaves) {
   EXPECT_EQ(first_pass_copy(true), plain);
   EXPECT_NE(plain.find("GUID-1"), std::string::npos);
 }
+
+struct MemoryCase {
+  const char* name;
+  bool by_pattern;         // remember by file-name pattern, else by folder
+  const char* second_xml;  // the second file, in the same folder
+  std::vector<std::string> lines;
+  friend void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RememberedTemplate : public Detection, public ::testing::WithParamInterface<MemoryCase> {};
+
+TEST_P(RememberedTemplate, ALaterFileSkipsDetection) {
+  const MemoryCase& c = GetParam();
+  session.config.use_same_morphology_for_same_file_name_pattern = c.by_pattern;
+  session.config.use_same_morphology_for_all_files_in_folder = !c.by_pattern;
+  install_template_detection(session);
+  load_data_templates(session);
+  session.parser_state.file_full_path = fixture_xml("order_1.xml");
+  ASSERT_FALSE(parse_file(session).has_value()) << out.text();
+  ASSERT_EQ(selected(), "orders/order_v2");
+
+  session.parser_state.section_name = Value::word("invoices");
+  session.parser_state.sub_section_name = Value::word("invoice");
+  session.parser_state.file_full_path = xml(c.second_xml, "<order><number>2</number></order>");
+  out.clear();
+  ASSERT_FALSE(parse_file(session).has_value()) << out.text();
+  EXPECT_EQ(selected(), "orders/order_v2");
+  const std::string text = out.text();
+  EXPECT_EQ(text.find("Morphology analysis..."), std::string::npos) << text;
+  std::size_t at = 0;
+  for (const std::string& line : c.lines) {
+    const std::size_t found = text.find(line + "\n", at);
+    ASSERT_NE(found, std::string::npos) << line << " in\n" << text;
+    at = found;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Memories, RememberedTemplate,
+    ::testing::Values(MemoryCase{"Pattern",
+                                 true,
+                                 "ORDER-77.xml",
+                                 {"File pattern name. Known morphology: orders order_v2"}},
+                      MemoryCase{"Folder",
+                                 false,
+                                 "2024_01_x.xml",
+                                 {"Unknown file pattern name",
+                                  "Folder name. Known morphology: orders order_v2"}}),
+    [](const ::testing::TestParamInfo<MemoryCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
 
 TEST(DetectionInstall, ParseFileFindsTheDetection) {
   CapturedConsole out;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +91,8 @@ struct ConnectionRecord : Record {
   bool commit = true;  // autocommit
   Value catalog;       // string or none
   bool connected = false;
+  // Whether the driver's SQLNativeSql may be called (decided at the first translation).
+  std::optional<bool> native_sql_safe;
 
   std::shared_ptr<EnvironmentRecord> env() const { return environment.lock(); }
   std::vector<std::string_view> field_names() const override;

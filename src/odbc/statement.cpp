@@ -19,7 +19,21 @@ void open_statement(ConnectionRecord& conn, StatementRecord& stmt) {
   stmt.handle = handle;
 }
 
+namespace {
+// The SQLite ODBC driver's SQLNativeSql writes into memory it does not own (seen under
+// valgrind on Debian 12); SQLite's SQL has no native form to translate to anyway, so the text
+// is returned as it is.
+bool native_sql_safe(ConnectionRecord& conn) {
+  if (!conn.native_sql_safe) {
+    Value dbms = pick_information(conn, SQL_DBMS_NAME);
+    conn.native_sql_safe = !(dbms.is_string() && equal_ignoring_case(dbms.as_string(), "SQLite"));
+  }
+  return *conn.native_sql_safe;
+}
+}  // namespace
+
 std::string translate_statement(ConnectionRecord& conn, std::string_view sql) {
+  if (!native_sql_safe(conn)) return std::string(sql);
   std::u16string text = wide(sql);
   SQLINTEGER length = 2047;
   std::vector<SQLWCHAR> out(static_cast<std::size_t>(length) + 1, 0);

@@ -136,6 +136,8 @@ const FaultCase kFaults[] = {
 TEST_P(Diagnostics, PlannedFaultsRaiseTheirErrors) {
   for (const auto& f : kFaults) {
     SCOPED_TRACE(f.name);
+    // The SQLite driver's SQL is returned untranslated, without a call (see statement.cpp).
+    if (sqlite() && std::string(f.function) == "SQLNativeSqlW") continue;
     auto c = kind.make_port(PortSpec::from_target(connection_string));
     c->open();
     auto s = c->open();

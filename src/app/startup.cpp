@@ -4,6 +4,7 @@
 #include "app/open_project.h"
 #include "app/system_env.h"
 #include "detect/detection.h"
+#include "jobs/alerts.h"
 
 namespace lorvane {
 
@@ -21,6 +22,8 @@ int run_application(int argc, char** argv) {
 
   for (int i = 1; i < argc; ++i) session.args.emplace_back(argv[i]);
   install_template_detection(session);
+  // Parse-file and detection raise alerts through the Session; the alert layer sits above them.
+  session.alert = [](Session& s, std::string_view text) { alert_message_generator(s, text); };
 
   if (first_argument_names_project(session.args)) {
     std::string name = project_name_from_argument(session.args.front());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,8 +31,14 @@ class CallSeam {
   // Calls of `function` made so far (real and failed on plan).
   int calls(const std::string& function) const;
 
+  // Called after every call with the function's name and its return code (tracing).
+  std::function<void(const char* function, int return_code)> trace;
+
   // Used by the library for each call: counts it and yields the planned fault, if any.
   std::optional<Fault> before_call(const char* function);
+  void after_call(const char* function, int return_code) const {
+    if (trace) trace(function, return_code);
+  }
 
  private:
   struct Planned {

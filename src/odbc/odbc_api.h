@@ -37,10 +37,12 @@ SQLRETURN checked(Record& into, const char* function, SQLSMALLINT handle_type, S
       errors.push_back(Value::string(fault->sqlstate.substr(0, 5)));
       errors.push_back(Value::integer(fault->native));
       errors.push_back(Value::string(fault->message));
+      into.seam->after_call(function, fault->return_code);
       return static_cast<SQLRETURN>(fault->return_code);
     }
   }
   SQLRETURN rc = call();
+  if (into.seam) into.seam->after_call(function, rc);
   if (rc == SQL_ERROR || rc == SQL_SUCCESS_WITH_INFO)
     collect_diagnostics(handle_type, handle, into);
   return rc;

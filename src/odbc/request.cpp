@@ -1,5 +1,6 @@
 #include "odbc/request.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -132,14 +133,19 @@ std::optional<SqlRequest> sql_request(const Value& request) {
     result.rows.push_back(Value::block(std::move(rest)));
     return result;
   }
+  result.rows.reserve(rest.size());
   for (auto& row : rest) {
-    if (row.is_block()) {
-      std::vector<Value> cells;
-      for (const auto& v : row.as_block().values) cells.push_back(evaluate(v));
-      result.rows.push_back(Value::block(std::move(cells)));
-    } else {
-      result.rows.push_back(row);  // refused by the row check
+    const auto& cells = row.is_block() ? row.as_block().values : std::vector<Value>{};
+    const bool has_words =
+        std::any_of(cells.begin(), cells.end(), [](const Value& v) { return v.is_word(); });
+    if (!has_words) {
+      result.rows.push_back(row);  // shared as it is (a row that is no block is refused later)
+      continue;
     }
+    std::vector<Value> evaluated;
+    evaluated.reserve(cells.size());
+    for (const auto& v : cells) evaluated.push_back(evaluate(v));
+    result.rows.push_back(Value::block(std::move(evaluated)));
   }
   return result;
 }

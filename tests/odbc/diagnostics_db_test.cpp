@@ -1,5 +1,6 @@
 // Diagnostics and every error value of the library: driver refusals, planned faults at the
 // call seam, and the checks of requests and fields.
+#include <algorithm>
 #include <functional>
 
 #include "odbc/environment.h"
@@ -152,6 +153,20 @@ TEST_P(Diagnostics, PlannedFaultsRaiseTheirErrors) {
     kind.environment()->seam->clear();
     if (c->is_open()) c->close();
   }
+}
+
+TEST_P(Diagnostics, TraceSeesEveryCallAndItsCode) {
+  std::vector<std::pair<std::string, int>> calls;
+  kind.environment()->seam->trace = [&](const char* function, int code) {
+    calls.emplace_back(function, code);
+  };
+  kind.environment()->seam->plan(Fault{"SQLExecute", 1});
+  EXPECT_THROW(run("select 1"), OdbcError);
+  kind.environment()->seam->trace = nullptr;
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), (std::pair<std::string, int>{"SQLExecute", -1}));
+  EXPECT_NE(std::find(calls.begin(), calls.end(), std::pair<std::string, int>{"SQLPrepareW", 0}),
+            calls.end());
 }
 
 TEST_P(Diagnostics, StrictCatalogRequestResetsMetadataIdAlsoOnFailure) {

@@ -61,6 +61,16 @@ TEST_P(Ports, BulkInsertSendsTenThousandRowsInOneExecute) {
   EXPECT_EQ(stmt->statement().paramset_size, 1u);
 }
 
+TEST_P(Ports, ARequestWithoutParametersRunsOnceAfterAnArray) {
+  auto t = table("once");
+  run("create table " + t + " (a integer)");
+  std::vector<Value> rows;
+  for (int i = 0; i < 3; ++i) rows.push_back(Value::block({Value::integer(i)}));
+  stmt->insert_sql(Value::string("insert into " + t + " values (?)"), rows);
+  run("insert into " + t + " values (9)");
+  EXPECT_TRUE(equal(count_rows(*stmt, t), sqlite() ? Value::integer(4) : Value::string("4")));
+}
+
 TEST_P(Ports, ParameterSlotsAndIndicators) {
   auto t = table("slots");
   run("create table " + t + " (s varchar(10), b " + (sqlite() ? "varbinary(4)" : "bytea") +

@@ -103,6 +103,7 @@ void write_value(const Value& v, std::uint8_t* slot, std::int64_t slot_bytes, SQ
 void bind_parameters(StatementRecord& stmt, const std::vector<Value>& rows) {
   const std::size_t row_count = rows.size();
   set_statement(stmt, SQL_ATTR_PARAMSET_SIZE, static_cast<std::intptr_t>(row_count), 0);
+  stmt.paramset_size = row_count;  // known also when a later binding fails
   const std::size_t count = rows.empty() ? 0 : rows.front().as_block().size();
   for (std::size_t p = 0; p < count; ++p) {
     const std::int64_t slot = slot_size(rows, p);

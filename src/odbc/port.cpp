@@ -217,7 +217,6 @@ Value Port::insert_into_statement(const Value& request, std::optional<int> part)
   if (!sql->rows.empty()) {
     check_parameter_rows(sql->rows);
     detail::bind_parameters(stmt, sql->rows);
-    stmt.paramset_size = sql->rows.size();
   } else {
     set_paramset_size(stmt, 1);
   }

@@ -56,7 +56,8 @@ void load_project(Session& s, const fs::path& project) {
     s.config.skip_schema_version_tag = logic_setting(config.value, "skip-schema-version-tag", true);
   }
   s.project_state.data_templates = read_map(project / "templates" / "data-templates.lvb");
-  s.project_state.data_templates_morphology = read_map(project / "templates" / "data-templates.lvb");
+  s.project_state.data_templates_morphology =
+      read_map(project / "templates" / "data-templates.lvb");
   s.project_state.tags_matching_rules = read_map(project / "rules" / "tags-matching-rules.lvb");
   s.project_state.tag_casting_rules = read_map(project / "rules" / "tags-casting-rules.lvb");
   s.project_state.complex_extract_rules = read_map(project / "rules" / "complex-extract-rules.lvb");
@@ -69,7 +70,8 @@ void load_project(Session& s, const fs::path& project) {
     s.parser_state.section_name = Value::word(form(sections.entries().front().key));
     const Value& subsections = sections.entries().front().value;
     if (subsections.is_map() && !subsections.as_map().empty())
-      s.parser_state.sub_section_name = Value::word(form(subsections.as_map().entries().front().key));
+      s.parser_state.sub_section_name =
+          Value::word(form(subsections.as_map().entries().front().key));
   }
 }
 
@@ -79,7 +81,8 @@ void make_scan_project(Session& s, const fs::path& home) {
   fs::create_directories(project / "templates");
   fs::create_directories(project / "rules");
   fs::create_directories(project / "ignores");
-  std::ofstream(project / "templates" / "data-templates.lvb") << "scan: #(\n    scan: #(\n        id: #guid\n    )\n)\n";
+  std::ofstream(project / "templates" / "data-templates.lvb")
+      << "scan: #(\n    scan: #(\n        id: #guid\n    )\n)\n";
   std::ofstream(project / "ignores" / "scan.txt");
   std::ofstream(project / "config.txt") << "ignore-tag-attributes: false\n";
   load_project(s, project);
@@ -140,7 +143,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (mode == "sql") {
-      if (MaybeError e = data_to_sql(session, SqlMode::PlainText)) std::cerr << e->message() << "\n";
+      if (MaybeError e = data_to_sql(session, SqlMode::PlainText))
+        std::cerr << e->message() << "\n";
       out_bytes += session.full_plain_text_sql.size();
     } else if (mode == "json") {
       if (MaybeError e = convert_data_to_json(session)) std::cerr << e->message() << "\n";

@@ -16,7 +16,9 @@ namespace {
 
 constexpr size_t kChunkRows = 1000;
 
-bool ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+bool ok(SQLRETURN rc) {
+  return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
 
 void report(SQLSMALLINT type, SQLHANDLE handle, const char* what) {
   SQLCHAR state[6];
@@ -29,7 +31,8 @@ void report(SQLSMALLINT type, SQLHANDLE handle, const char* what) {
     std::fprintf(stderr, "  [%s] %s\n", state, text);
 }
 
-std::vector<std::vector<std::string>> read_rows(const char* path, std::vector<std::vector<bool>>& nulls) {
+std::vector<std::vector<std::string>> read_rows(const char* path,
+                                                std::vector<std::vector<bool>>& nulls) {
   std::vector<std::vector<std::string>> rows;
   std::ifstream in(path, std::ios::binary);
   std::string line;
@@ -39,7 +42,8 @@ std::vector<std::vector<std::string>> read_rows(const char* path, std::vector<st
     size_t start = 0;
     while (true) {
       size_t tab = line.find('\t', start);
-      std::string field = line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+      std::string field =
+          line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
       row_nulls.push_back(field == "\\N");
       row.push_back(field == "\\N" ? std::string() : field);
       if (tab == std::string::npos) break;
@@ -116,7 +120,8 @@ int main(int argc, char** argv) {
   SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
   long inserted = 0;
   bool all_ok = true;
-  for (int i = 2; i + 1 < argc && all_ok; i += 2) all_ok = insert_table(dbc, argv[i], argv[i + 1], inserted);
+  for (int i = 2; i + 1 < argc && all_ok; i += 2)
+    all_ok = insert_table(dbc, argv[i], argv[i + 1], inserted);
   SQLEndTran(SQL_HANDLE_DBC, dbc, all_ok ? SQL_COMMIT : SQL_ROLLBACK);
   SQLDisconnect(dbc);
   SQLFreeHandle(SQL_HANDLE_DBC, dbc);

@@ -6,8 +6,8 @@
 #include "read_file.h"
 
 namespace {
-void on_start(void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int,
-              int, const xmlChar**) {}
+void on_start(void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
+              const xmlChar**) {}
 void on_end(void*, const xmlChar*, const xmlChar*, const xmlChar*) {}
 void on_characters(void*, const xmlChar*, int) {}
 }  // namespace
@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
   handler.startElementNs = on_start;
   handler.endElementNs = on_end;
   handler.characters = on_characters;
-  int rc = xmlSAXUserParseMemory(&handler, nullptr, bytes.data(), static_cast<int>(bytes.size() - 1));
+  int rc =
+      xmlSAXUserParseMemory(&handler, nullptr, bytes.data(), static_cast<int>(bytes.size() - 1));
   xmlCleanupParser();
   if (rc != 0) {
     std::fprintf(stderr, "libxml2_sax: parse error %d\n", rc);

@@ -488,7 +488,8 @@ class Reader {
       out = Value::issue(token.substr(1));
       return true;
     }
-    if (token == "/") {
+    // The operator words / and // (remainder) of code blocks.
+    if (token == "/" || token == "//") {
       out = Value::word(token);
       return true;
     }

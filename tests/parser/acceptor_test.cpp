@@ -39,6 +39,7 @@ const AcceptorCase kCases[] = {
     {"(to-integer tag-value) * 2 + 1", "20", "41"},
     {"(to-integer tag-value) / 4", "10", "2.5"},
     {"(to-integer tag-value) + 1 * 2", "1", "4"},  // left to right
+    {"(to-integer tag-value) // 4", "10", "2"},
     // Operators bind tighter than function arguments: this divides the text.
     {"to-integer tag-value / 4", "10", "none"},
     {"either (to-integer tag-value) > 10 [\"big\"] [\"small\"]", "12", "\"big\""},

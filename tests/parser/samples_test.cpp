@@ -52,10 +52,11 @@ TEST(SamplesTest, EverySampleParsesWithoutUnknownChains) {
     const Value& data = s.data;
     EXPECT_TRUE(lookup(data, "year").is_integer()) << write(data);
     EXPECT_EQ(form(lookup(data, "publish_date")).size(), 10u);
-    const Value lot = lookup(data, "lot");
+    // Lots and items sit in wrapper nodes named after their tables.
+    const Value lot = lookup(lookup(data, "lots"), "lot");
     ASSERT_TRUE(lot.is_block()) << write(data);
     EXPECT_TRUE(lookup(lot, "lot_number").is_integer()) << write(lot);
-    const Value item = lookup(lot, "item");
+    const Value item = lookup(lookup(lot, "items"), "item");
     ASSERT_TRUE(item.is_block()) << write(lot);
     EXPECT_TRUE(lookup(item, "is_drug").is_logic()) << write(item);
     EXPECT_EQ(form(lookup(item, "item_number")), "1");

@@ -9,13 +9,6 @@ namespace lorvane {
 
 namespace {
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 std::optional<std::string> after_first_equals(std::string_view argument) {
   auto eq = argument.find('=');
   if (eq == std::string_view::npos) return std::nullopt;
@@ -26,7 +19,7 @@ std::optional<std::string> after_first_equals(std::string_view argument) {
 std::optional<std::string> input_file_value(std::string_view argument) {
   auto rest = after_first_equals(argument);
   if (!rest) return std::nullopt;
-  auto end = ascii_lower(*rest).find(".xml");
+  auto end = ascii_lowercase(*rest).find(".xml");
   if (end == std::string::npos) return std::nullopt;
   return rest->substr(0, end + 4);
 }
@@ -74,7 +67,7 @@ void set_output_folder(Session& session, ConversionRequest& request, std::string
 }  // namespace
 
 bool argument_contains(std::string_view text, std::string_view needle) {
-  return ascii_lower(text).find(ascii_lower(needle)) != std::string::npos;
+  return ascii_lowercase(text).find(ascii_lowercase(needle)) != std::string::npos;
 }
 
 std::optional<std::string> second_piece(std::string_view argument) {

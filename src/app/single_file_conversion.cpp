@@ -10,13 +10,6 @@ namespace lorvane {
 
 namespace {
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 bool is_separator(char c) {
   return c == '/' || c == '\\';
 }
@@ -36,7 +29,7 @@ bool report(Session& session, const MaybeError& error) {
 }  // namespace
 
 OutputFormat output_format(std::string_view text) {
-  auto lower = ascii_lower(text);
+  auto lower = ascii_lowercase(text);
   if (lower == "json") return OutputFormat::Json;
   if (lower == "sql") return OutputFormat::Sql;
   return OutputFormat::Unknown;
@@ -46,7 +39,7 @@ std::optional<InputFileParts> split_input_file(std::string_view input_file) {
   auto last = input_file.find_last_of("/\\");
   if (last == std::string_view::npos) return std::nullopt;
   auto name = input_file.substr(last + 1);
-  auto end = ascii_lower(name).find(".xml");
+  auto end = ascii_lowercase(name).find(".xml");
   auto base = name.substr(0, end);
   if (base.empty()) return std::nullopt;
   return InputFileParts{std::string(base), std::string(input_file.substr(0, last + 1))};

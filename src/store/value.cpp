@@ -36,25 +36,24 @@ bool is_ascii(std::string_view text) {
 }  // namespace
 
 std::string fold_case(std::string_view text) {
-  if (is_ascii(text)) {
-    std::string out(text);
-    for (char& c : out)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-  }
+  if (is_ascii(text)) return ascii_lowercase(text);
   utf8proc_uint8_t* folded = nullptr;
   auto length = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
                              static_cast<utf8proc_ssize_t>(text.size()), &folded,
                              static_cast<utf8proc_option_t>(UTF8PROC_CASEFOLD | UTF8PROC_STABLE));
   if (length < 0) {
     // Not valid UTF-8: fold the ASCII letters and keep the other bytes as they are.
-    std::string out(text);
-    for (char& c : out)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
+    return ascii_lowercase(text);
   }
   std::string out(reinterpret_cast<char*>(folded), static_cast<std::size_t>(length));
   std::free(folded);
+  return out;
+}
+
+std::string ascii_lowercase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
 }
 
@@ -78,11 +77,11 @@ const Symbol* intern(std::string_view spelling) {
   std::string key(spelling);
   if (auto it = table.by_spelling.find(key); it != table.by_spelling.end()) return it->second;
   std::string folded = fold_case(spelling);
-  auto [fit, inserted] = table.folded_ids.emplace(
-      folded, static_cast<std::uint32_t>(table.folded_ids.size()));
+  auto [fit, inserted] =
+      table.folded_ids.emplace(folded, static_cast<std::uint32_t>(table.folded_ids.size()));
   (void)inserted;
-  table.symbols.push_back(Symbol{key, folded, static_cast<std::uint32_t>(table.symbols.size()),
-                                 fit->second});
+  table.symbols.push_back(
+      Symbol{key, folded, static_cast<std::uint32_t>(table.symbols.size()), fit->second});
   const Symbol* symbol = &table.symbols.back();
   table.by_spelling.emplace(std::move(key), symbol);
   return symbol;
@@ -90,28 +89,50 @@ const Symbol* intern(std::string_view spelling) {
 
 std::string_view kind_name(Kind kind) {
   switch (kind) {
-    case Kind::None: return "none";
-    case Kind::Logic: return "logic";
-    case Kind::Integer: return "integer";
-    case Kind::Float: return "float";
-    case Kind::String: return "string";
-    case Kind::Word: return "word";
-    case Kind::SetWord: return "set-word";
-    case Kind::LitWord: return "lit-word";
-    case Kind::GetWord: return "get-word";
-    case Kind::Refinement: return "refinement";
-    case Kind::Issue: return "issue";
-    case Kind::Char: return "char";
-    case Kind::File: return "file";
-    case Kind::Date: return "date";
-    case Kind::Tuple: return "tuple";
-    case Kind::Time: return "time";
-    case Kind::Path: return "path";
-    case Kind::Block: return "block";
-    case Kind::Paren: return "paren";
-    case Kind::Map: return "map";
-    case Kind::Binary: return "binary";
-    case Kind::Object: return "object";
+    case Kind::None:
+      return "none";
+    case Kind::Logic:
+      return "logic";
+    case Kind::Integer:
+      return "integer";
+    case Kind::Float:
+      return "float";
+    case Kind::String:
+      return "string";
+    case Kind::Word:
+      return "word";
+    case Kind::SetWord:
+      return "set-word";
+    case Kind::LitWord:
+      return "lit-word";
+    case Kind::GetWord:
+      return "get-word";
+    case Kind::Refinement:
+      return "refinement";
+    case Kind::Issue:
+      return "issue";
+    case Kind::Char:
+      return "char";
+    case Kind::File:
+      return "file";
+    case Kind::Date:
+      return "date";
+    case Kind::Tuple:
+      return "tuple";
+    case Kind::Time:
+      return "time";
+    case Kind::Path:
+      return "path";
+    case Kind::Block:
+      return "block";
+    case Kind::Paren:
+      return "paren";
+    case Kind::Map:
+      return "map";
+    case Kind::Binary:
+      return "binary";
+    case Kind::Object:
+      return "object";
   }
   return "unknown";
 }
@@ -225,7 +246,9 @@ Value Value::map(MapPtr m) {
   return v;
 }
 
-Value Value::empty_map() { return map(std::make_shared<Map>()); }
+Value Value::empty_map() {
+  return map(std::make_shared<Map>());
+}
 
 Value Value::binary(std::vector<std::uint8_t> bytes) {
   Value v;
@@ -250,8 +273,10 @@ bool Value::has_symbol() const {
     case Kind::LitWord:
     case Kind::GetWord:
     case Kind::Refinement:
-    case Kind::Issue: return true;
-    default: return false;
+    case Kind::Issue:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -410,7 +435,9 @@ void Map::put(const Value& key, Value value) {
   entries_.push_back(Entry{std::move(stored), std::move(value)});
 }
 
-void Map::put(std::string_view word_key, Value value) { put(Value::word(word_key), std::move(value)); }
+void Map::put(std::string_view word_key, Value value) {
+  put(Value::word(word_key), std::move(value));
+}
 
 bool Map::remove(const Value& key) {
   auto it = index_.find(index_key(key));
@@ -420,7 +447,9 @@ bool Map::remove(const Value& key) {
   return true;
 }
 
-bool Map::remove(std::string_view key) { return remove(Value::word(key)); }
+bool Map::remove(std::string_view key) {
+  return remove(Value::word(key));
+}
 
 std::vector<Value> Map::keys() const {
   std::vector<Value> out;
@@ -467,10 +496,14 @@ bool equal_impl(const Value& a, const Value& b, bool strict) {
   }
   if (a.kind() != b.kind()) return false;
   switch (a.kind()) {
-    case Kind::None: return true;
-    case Kind::Logic: return a.as_logic() == b.as_logic();
-    case Kind::Integer: return a.as_integer() == b.as_integer();
-    case Kind::Float: return a.as_float() == b.as_float();
+    case Kind::None:
+      return true;
+    case Kind::Logic:
+      return a.as_logic() == b.as_logic();
+    case Kind::Integer:
+      return a.as_integer() == b.as_integer();
+    case Kind::Float:
+      return a.as_float() == b.as_float();
     case Kind::String:
     case Kind::File:
       return strict ? a.as_string() == b.as_string()
@@ -481,26 +514,37 @@ bool equal_impl(const Value& a, const Value& b, bool strict) {
     case Kind::GetWord:
     case Kind::Refinement:
     case Kind::Issue:
-      return strict ? a.symbol().id == b.symbol().id
-                    : a.symbol().folded_id == b.symbol().folded_id;
-    case Kind::Char: return a.as_char() == b.as_char();
-    case Kind::Date: return a.as_date() == b.as_date();
-    case Kind::Time: return a.as_time() == b.as_time();
-    case Kind::Tuple: return a.as_tuple() == b.as_tuple();
+      return strict ? a.symbol().id == b.symbol().id : a.symbol().folded_id == b.symbol().folded_id;
+    case Kind::Char:
+      return a.as_char() == b.as_char();
+    case Kind::Date:
+      return a.as_date() == b.as_date();
+    case Kind::Time:
+      return a.as_time() == b.as_time();
+    case Kind::Tuple:
+      return a.as_tuple() == b.as_tuple();
     case Kind::Path:
     case Kind::Block:
-    case Kind::Paren: return blocks_equal(a.as_block(), b.as_block(), strict);
-    case Kind::Map: return maps_equal(a.as_map(), b.as_map(), strict);
-    case Kind::Binary: return a.as_binary() == b.as_binary();
-    case Kind::Object: return a.as_object() == b.as_object();
+    case Kind::Paren:
+      return blocks_equal(a.as_block(), b.as_block(), strict);
+    case Kind::Map:
+      return maps_equal(a.as_map(), b.as_map(), strict);
+    case Kind::Binary:
+      return a.as_binary() == b.as_binary();
+    case Kind::Object:
+      return a.as_object() == b.as_object();
   }
   return false;
 }
 
 }  // namespace
 
-bool equal(const Value& a, const Value& b) { return equal_impl(a, b, false); }
-bool strict_equal(const Value& a, const Value& b) { return equal_impl(a, b, true); }
+bool equal(const Value& a, const Value& b) {
+  return equal_impl(a, b, false);
+}
+bool strict_equal(const Value& a, const Value& b) {
+  return equal_impl(a, b, true);
+}
 
 // ---- copies
 

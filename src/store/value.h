@@ -60,6 +60,8 @@ const Symbol* intern(std::string_view spelling);
 // Unicode case folding with an ASCII fast path.
 std::string fold_case(std::string_view text);
 bool equal_ignoring_case(std::string_view a, std::string_view b);
+// Lower-cases ASCII letters only, so byte positions found in the result hold in the original.
+std::string ascii_lowercase(std::string_view text);
 
 struct Date {
   std::int32_t year = 1;
@@ -162,7 +164,7 @@ class Value {
   // Accessors; each requires the matching kind (checked, throws lorvane::Error otherwise).
   bool as_logic() const;
   std::int32_t as_integer() const;
-  double as_float() const;   // integer or float
+  double as_float() const;               // integer or float
   const std::string& as_string() const;  // string or file
   std::string& as_string();
   const Symbol& symbol() const;
@@ -171,7 +173,7 @@ class Value {
   const Date& as_date() const;
   const TimeOfDay& as_time() const;
   const Tuple& as_tuple() const;
-  Block& as_block() const;    // block, paren or path
+  Block& as_block() const;  // block, paren or path
   const BlockPtr& block_ptr() const;
   Map& as_map() const;
   const MapPtr& map_ptr() const;
@@ -199,10 +201,10 @@ class Value {
     char32_t char_;
     const Symbol* symbol_;
   };
-  // Larger payloads: a date, time or tuple, the text of a string or file, the block of a block/paren/path, a map, bytes, an
-  // object. Only the one matching the kind is set.
-  std::variant<std::monostate, Date, TimeOfDay, Tuple, std::shared_ptr<std::string>, BlockPtr, MapPtr,
-               std::shared_ptr<std::vector<std::uint8_t>>, std::shared_ptr<Object>>
+  // Larger payloads: a date, time or tuple, the text of a string or file, the block of a
+  // block/paren/path, a map, bytes, an object. Only the one matching the kind is set.
+  std::variant<std::monostate, Date, TimeOfDay, Tuple, std::shared_ptr<std::string>, BlockPtr,
+               MapPtr, std::shared_ptr<std::vector<std::uint8_t>>, std::shared_ptr<Object>>
       heap_;
 
   void require(Kind k, const char* what) const;

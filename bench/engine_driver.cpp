@@ -5,7 +5,8 @@
 //   engine_driver detect PROJECT FILE        template detection alone
 // PROJECT is a project folder (HOME/Lorvane/projects/NAME); FILE may be @LIST, a file of paths.
 // Prints one line "files=N out_bytes=M"; exits with 3 when the engine produced nothing, so the
-// harness can tell "not there yet" from a measurement.
+// harness can tell "not there yet" from a measurement. With LORVANE_BENCH_DUMP=FILE the SQL or
+// JSON text of every document is also written to FILE, to compare the output of two builds.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -126,6 +127,9 @@ int main(int argc, char** argv) {
   if (mode == "detect") install_template_detection(session);
   std::vector<std::string> files = expand(rest);
   size_t out_bytes = 0;
+  const char* dump_path = std::getenv("LORVANE_BENCH_DUMP");
+  std::ofstream dump;
+  if (dump_path) dump.open(dump_path, std::ios::binary);
   for (const std::string& file : files) {
     session.parser_state.file_full_path = file;
     if (mode == "detect") {
@@ -146,9 +150,11 @@ int main(int argc, char** argv) {
       if (MaybeError e = data_to_sql(session, SqlMode::PlainText))
         std::cerr << e->message() << "\n";
       out_bytes += session.full_plain_text_sql.size();
+      if (dump_path) dump << session.full_plain_text_sql;
     } else if (mode == "json") {
       if (MaybeError e = convert_data_to_json(session)) std::cerr << e->message() << "\n";
       out_bytes += session.json_data.size();
+      if (dump_path) dump << session.json_data;
     } else if (session.parser_state.file_checksum) {
       out_bytes += 1;  // the scan ran (a real parse stores the checksum)
     }

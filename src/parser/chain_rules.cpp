@@ -12,6 +12,13 @@ std::string folded_name(const Value& v) {
   return fold_case(form(v));
 }
 
+// The same without a copy for words, the usual section names.
+std::string_view folded_name(const Value& v, std::string& scratch) {
+  if (v.has_symbol()) return v.symbol().folded;
+  scratch = folded_name(v);
+  return scratch;
+}
+
 }  // namespace
 
 std::string ChainRules::join_chain(const std::vector<std::string>& stack) {
@@ -45,9 +52,10 @@ void ChainRules::build(const Value& rules) {
 }
 
 Value ChainRules::lookup(const Value& section, std::string_view folded_chain) const {
-  const auto s = sections_.find(folded_name(section));
+  std::string scratch;
+  const auto s = sections_.find(folded_name(section, scratch));
   if (s == sections_.end()) return Value();
-  const auto k = s->second.find(std::string(folded_chain));
+  const auto k = s->second.find(folded_chain);
   return k == s->second.end() ? Value() : k->second;
 }
 

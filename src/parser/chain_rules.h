@@ -25,8 +25,16 @@ class ChainRules {
   static std::string join_chain(const std::vector<std::string>& stack);
 
  private:
+  // Hashing that lets a string_view find a std::string key without a copy.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  template <typename T>
+  using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
+
   // folded section name -> folded chain -> key
-  std::unordered_map<std::string, std::unordered_map<std::string, Value>> sections_;
+  TextMap<TextMap<Value>> sections_;
 };
 
 }  // namespace lorvane

@@ -10,6 +10,9 @@ namespace lorvane {
 
 namespace {
 
+// The value event with the scanner's chain text when it is at hand (else from the stack).
+void dispatch_value(Session& session, Value value, const ChainText* chain);
+
 class SessionEvents : public TagEventSink {
  public:
   explicit SessionEvents(Session& session)
@@ -24,6 +27,9 @@ class SessionEvents : public TagEventSink {
   }
   void value_event(std::string value) override {
     do_operation_on_tags_tree_with_value(session_, Value::string(std::move(value)));
+  }
+  void chain_value_event(std::string value, const ChainText& chain) override {
+    dispatch_value(session_, Value::string(std::move(value)), &chain);
   }
 
  private:
@@ -53,11 +59,19 @@ Value check_if_section_rule_have_tag_tree(Session& session, const Value& section
   return parser_runtime(session).chain_rules.lookup(section, stack);
 }
 
-bool fill_all_subsections_with_rules(Session& session, const std::vector<std::string>& stack,
-                                     const Value& value) {
+namespace {
+
+// The folded chain of the stack: from the scanner's chain text when it is at hand.
+std::string_view folded_chain(const std::vector<std::string>& stack, const ChainText* chain,
+                              std::string& scratch) {
+  if (chain) return chain->folded();
+  scratch = fold_case(ChainRules::join_chain(stack));
+  return scratch;
+}
+
+bool fill_all_sections(Session& session, std::string_view folded, const Value& value) {
   const Value& copy = session.project_state.data_templates_morphology;
   if (!copy.is_map()) return false;
-  const std::string folded = fold_case(ChainRules::join_chain(stack));
   const auto& rules = parser_runtime(session).chain_rules;
   bool any = false;
   for (auto& section : copy.as_map().entries()) {
@@ -74,17 +88,31 @@ bool fill_all_subsections_with_rules(Session& session, const std::vector<std::st
   return any;
 }
 
-void do_operation_on_tags_tree_with_value(Session& session, Value value) {
+void ignore_check(Session& session, const ChainText* chain, const Value& value) {
+  const auto& stack = session.parser_state.tags_stack;
+  // The ignore files are keyed by the names folded one by one: the same text as the folded
+  // chain when every name is ASCII.
+  if (chain && chain->ascii()) {
+    tree_is_in_ignore_list(session, stack, chain->folded(), value);
+  } else {
+    tree_is_in_ignore_list(session, stack, value);
+  }
+}
+
+void dispatch_value(Session& session, Value value, const ChainText* chain) {
   auto& state = session.parser_state;
   const std::vector<std::string>& stack = state.tags_stack;
+  std::string scratch;
+  const std::string_view folded = folded_chain(stack, chain, scratch);
+  const auto& rules = parser_runtime(session).chain_rules;
   switch (dispatch_mode(state)) {
     case DispatchMode::DetectionFirstPass:
-      fill_all_subsections_with_rules(session, stack, value);
+      fill_all_sections(session, folded, value);
       return;
     case DispatchMode::DetectionSecondPass: {
-      const Value key = check_if_section_rule_have_tag_tree(session, state.section_name, stack);
+      const Value key = rules.lookup(state.section_name, folded);
       if (key.is_none()) {
-        tree_is_in_ignore_list(session, stack, value);
+        ignore_check(session, chain, value);
         return;
       }
       Value subsections =
@@ -96,15 +124,26 @@ void do_operation_on_tags_tree_with_value(Session& session, Value value) {
       return;
     }
     case DispatchMode::RealParse: {
-      const Value key = check_if_section_rule_have_tag_tree(session, state.section_name, stack);
+      const Value key = rules.lookup(state.section_name, folded);
       if (key.is_none()) {
-        tree_is_in_ignore_list(session, stack, value);
+        ignore_check(session, chain, value);
         return;
       }
       data_walk_in_scope(session, key, value);
       return;
     }
   }
+}
+
+}  // namespace
+
+bool fill_all_subsections_with_rules(Session& session, const std::vector<std::string>& stack,
+                                     const Value& value) {
+  return fill_all_sections(session, fold_case(ChainRules::join_chain(stack)), value);
+}
+
+void do_operation_on_tags_tree_with_value(Session& session, Value value) {
+  dispatch_value(session, std::move(value), nullptr);
 }
 
 void run_parser(Session& session, std::string_view text) {

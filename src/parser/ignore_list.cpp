@@ -5,6 +5,8 @@
 #include <iterator>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "parser/parser_runtime.h"
 #include "parser/utf8_text.h"
 #include "store/notation.h"
@@ -68,27 +70,69 @@ std::optional<std::vector<std::vector<std::string>>> read_ignore_entries(std::st
   return entries;
 }
 
+FileStamp stamp_of(const std::filesystem::path& file) {
+  FileStamp stamp;
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return stamp;
+  stamp.exists = true;
+  stamp.regular = S_ISREG(st.st_mode);
+  // As std::filesystem::file_size: no size for anything but a regular file.
+  stamp.size =
+      stamp.regular ? static_cast<std::uintmax_t>(st.st_size) : static_cast<std::uintmax_t>(-1);
+  stamp.mtime_seconds = st.st_mtim.tv_sec;
+  stamp.mtime_nanoseconds = st.st_mtim.tv_nsec;
+  return stamp;
+}
+
+void IgnoreFileCache::load_if_changed(Session& session, const std::filesystem::path& file,
+                                      const FileStamp& stamp) {
+  if (loaded_ && path_.native() == file.native() && stamp == stamp_) return;
+  entries_.clear();
+  path_ = file;
+  stamp_ = stamp;
+  loaded_ = true;
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string problem;
+  if (const auto entries = read_ignore_entries(text, &problem)) {
+    for (const auto& e : *entries) entries_.insert(folded_key(e));
+  } else {
+    session.console.line("[ERROR] Ignore file can not be read:", file.string() + ": " + problem);
+  }
+}
+
 bool IgnoreFileCache::contains(Session& session, const std::filesystem::path& file,
                                const std::vector<std::string>& stack) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(file, ec);
-  const auto mtime = std::filesystem::last_write_time(file, ec);
-  if (!loaded_ || path_ != file || size != size_ || mtime != mtime_) {
-    entries_.clear();
-    path_ = file;
-    size_ = size;
-    mtime_ = mtime;
-    loaded_ = true;
-    std::ifstream in(file, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string problem;
-    if (const auto entries = read_ignore_entries(text, &problem)) {
-      for (const auto& e : *entries) entries_.insert(folded_key(e));
-    } else {
-      session.console.line("[ERROR] Ignore file can not be read:", file.string() + ": " + problem);
-    }
-  }
+  load_if_changed(session, file, stamp_of(file));
   return entries_.count(folded_key(stack)) > 0;
+}
+
+bool IgnoreFileCache::contains_key(Session& session, const std::filesystem::path& file,
+                                   const FileStamp& stamp, std::string_view key) {
+  load_if_changed(session, file, stamp);
+  return entries_.find(key) != entries_.end();
+}
+
+const std::filesystem::path& IgnoreFileCache::file_for(const Session& session,
+                                                       const Value& section) {
+  const std::string& app_folder = session.folders.app_data_folder.native();
+  const std::string_view project = session.project_state.project_name
+                                       ? std::string_view(*session.project_state.project_name)
+                                       : std::string_view();
+  const bool symbol = section.has_symbol();
+  const std::string text = symbol || section.is_none() ? std::string() : form(section);
+  const bool same = for_valid_ && for_app_folder_ == app_folder && for_project_ == project &&
+                    for_section_kind_ == section.kind() &&
+                    (symbol ? for_section_symbol_ == &section.symbol() : for_section_text_ == text);
+  if (same) return for_path_;
+  for_app_folder_ = app_folder;
+  for_project_ = std::string(project);
+  for_section_kind_ = section.kind();
+  for_section_symbol_ = symbol ? &section.symbol() : nullptr;
+  for_section_text_ = text;
+  for_path_ = ignore_file_path(session, section);
+  for_valid_ = true;
+  return for_path_;
 }
 
 std::filesystem::path ignore_file_path(const Session& session, const Value& section) {
@@ -97,17 +141,11 @@ std::filesystem::path ignore_file_path(const Session& session, const Value& sect
   return paths.ignore_file(section.is_none() ? "none" : form(section));
 }
 
-bool tree_is_in_ignore_list(Session& session, const std::vector<std::string>& stack,
-                            const Value& value) {
+namespace {
+
+// Records a chain that is neither matched nor ignored in the unknown list (and the window's).
+void record_unknown(Session& session, const std::vector<std::string>& stack, const Value& value) {
   auto& state = session.parser_state;
-  const auto file = ignore_file_path(session, state.section_name);
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) {
-    session.console.line("[ERROR] Path do not exits:", file.string());
-    return false;
-  }
-  if (parser_runtime(session).ignore_cache.contains(session, file, stack)) return true;
-  if (state.skip_unknown_tags) return true;
   const std::string entry = bracketed_chain(stack);
   if (std::find(state.unknown_tag_list.begin(), state.unknown_tag_list.end(), entry) ==
       state.unknown_tag_list.end()) {
@@ -117,7 +155,29 @@ bool tree_is_in_ignore_list(Session& session, const std::vector<std::string>& st
       session.ui->add_unknown_chain_line(entry + ": " + std::string(utf8_substr(text, 0, 45)));
     }
   }
+}
+
+}  // namespace
+
+bool tree_is_in_ignore_list(Session& session, const std::vector<std::string>& stack,
+                            std::string_view key, const Value& value) {
+  auto& state = session.parser_state;
+  auto& cache = parser_runtime(session).ignore_cache;
+  const std::filesystem::path& file = cache.file_for(session, state.section_name);
+  const FileStamp stamp = stamp_of(file);
+  if (!stamp.exists) {
+    session.console.line("[ERROR] Path do not exits:", file.string());
+    return false;
+  }
+  if (cache.contains_key(session, file, stamp, key)) return true;
+  if (state.skip_unknown_tags) return true;
+  record_unknown(session, stack, value);
   return false;
+}
+
+bool tree_is_in_ignore_list(Session& session, const std::vector<std::string>& stack,
+                            const Value& value) {
+  return tree_is_in_ignore_list(session, stack, folded_key(stack), value);
 }
 
 }  // namespace lorvane

@@ -4,6 +4,7 @@
 // every unmatched value.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -25,19 +26,52 @@ std::string chain_text_of_bracketed(std::string_view bracketed);
 std::optional<std::vector<std::vector<std::string>>> read_ignore_entries(std::string_view text,
                                                                          std::string* problem);
 
+// What tells one state of a file from the next: taken with one stat call.
+struct FileStamp {
+  bool exists = false;
+  bool regular = false;
+  std::uintmax_t size = 0;
+  std::int64_t mtime_seconds = 0;
+  std::int64_t mtime_nanoseconds = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+FileStamp stamp_of(const std::filesystem::path& file);
+
 class IgnoreFileCache {
  public:
   // Whether the file lists the stack (same names, same order, letter case ignored). A file that
   // does not read prints its problem once per change of the file.
   bool contains(Session& session, const std::filesystem::path& file,
                 const std::vector<std::string>& stack);
+  // The same with the stack's key given: its names folded and joined by single blanks.
+  bool contains_key(Session& session, const std::filesystem::path& file, const FileStamp& stamp,
+                    std::string_view folded_key);
+
+  // The ignore file of a section, remembered while the folders, the project and the section
+  // stay the same (the path is asked for with every unmatched value).
+  const std::filesystem::path& file_for(const Session& session, const Value& section);
 
  private:
+  void load_if_changed(Session& session, const std::filesystem::path& file, const FileStamp& stamp);
+
   std::filesystem::path path_;
-  std::uintmax_t size_ = 0;
-  std::filesystem::file_time_type mtime_{};
+  FileStamp stamp_;
   bool loaded_ = false;
-  std::unordered_set<std::string> entries_;  // folded names joined by a blank
+  // Hashing that lets a string_view find a std::string entry without a copy.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_set<std::string, TextHash, std::equal_to<>> entries_;  // folded names, blanks
+
+  // file_for's memory: what the path was made from.
+  std::string for_app_folder_;
+  std::string for_project_;
+  Kind for_section_kind_ = Kind::None;
+  const Symbol* for_section_symbol_ = nullptr;
+  std::string for_section_text_;
+  bool for_valid_ = false;
+  std::filesystem::path for_path_;
 };
 
 // The ignore file of a section in the open project.
@@ -47,5 +81,8 @@ std::filesystem::path ignore_file_path(const Session& session, const Value& sect
 // the unknown list (and the window's list).
 bool tree_is_in_ignore_list(Session& session, const std::vector<std::string>& stack,
                             const Value& value);
+// The same with the stack's ignore key given (the names folded and joined by single blanks).
+bool tree_is_in_ignore_list(Session& session, const std::vector<std::string>& stack,
+                            std::string_view folded_key, const Value& value);
 
 }  // namespace lorvane

@@ -24,6 +24,7 @@ Scanner::Scanner(const ScanOptions& options, std::vector<std::string>& tags_stac
 
 void Scanner::run(std::string_view text) {
   stack_.clear();
+  chain_.clear();
   std::size_t pos = 0;
   const std::size_t n = text.size();
   while (pos < n) {
@@ -54,7 +55,28 @@ void Scanner::run(std::string_view text) {
 }
 
 void Scanner::emit_value(std::string value) {
-  sink_.value_event(std::move(value));
+  if (chain_.depth() != stack_.size()) chain_.assign(stack_);
+  sink_.chain_value_event(std::move(value), chain_);
+}
+
+void Scanner::push_name(std::string_view name) {
+  const bool in_step = chain_.depth() == stack_.size();
+  stack_.emplace_back(name);
+  if (in_step) {
+    chain_.push(name);
+  } else {
+    chain_.assign(stack_);
+  }
+}
+
+void Scanner::pop_name() {
+  const bool in_step = chain_.depth() == stack_.size();
+  stack_.pop_back();
+  if (in_step) {
+    chain_.pop();
+  } else {
+    chain_.assign(stack_);
+  }
 }
 
 void Scanner::save_parent(std::string_view token) {
@@ -65,11 +87,13 @@ void Scanner::save_parent(std::string_view token) {
        contains_ascii_ignoring_case(token, "scheme")))
     return;
   std::string_view t = token;
-  if (options_.ignore_namespaces) {
+  // Both rewriters leave a token unchanged when it has no colon, or no blank: most tokens skip
+  // the copy.
+  if (options_.ignore_namespaces && t.find(':') != std::string_view::npos) {
     remove_ns_from_tag(t, ns_buffer_);
     t = ns_buffer_;
   }
-  if (options_.ignore_tag_attributes) {
+  if (options_.ignore_tag_attributes && t.find(' ') != std::string_view::npos) {
     remove_attrs_from_tag(t, attrs_buffer_);
     t = attrs_buffer_;
   }
@@ -84,17 +108,35 @@ void Scanner::save_parent(std::string_view token) {
     return;
   }
   // N: the token without its first "<" and its first ">".
-  std::string name(t);
-  if (const auto lt = name.find('<'); lt != std::string::npos) name.erase(lt, 1);
-  if (const auto gt = name.find('>'); gt != std::string::npos) name.erase(gt, 1);
+  std::string_view name = t;
+  const auto lt = t.find('<');
+  const auto gt = t.find('>');
+  if (lt == 0 && gt == t.size() - 1) {
+    name = t.substr(1, t.size() - 2);  // the usual "<name>" or "</name>": no copy
+  } else if (lt != std::string_view::npos || gt != std::string_view::npos) {
+    name_buffer_.assign(t);
+    if (const auto l = name_buffer_.find('<'); l != std::string::npos) name_buffer_.erase(l, 1);
+    if (const auto g = name_buffer_.find('>'); g != std::string::npos) name_buffer_.erase(g, 1);
+    name = name_buffer_;
+  }
   const auto slash = name.find('/');
-  if (slash == std::string::npos) {
+  if (slash == std::string_view::npos) {
+    // The hook may start growth, which never scans: the buffers stay valid for the push.
     sink_.opening_tag_hook(name);
-    stack_.push_back(std::move(name));
+    push_name(name);
     return;
   }
-  name.erase(slash, 1);
-  if (!stack_.empty() && equal_ignoring_case(stack_.back(), name)) stack_.pop_back();
+  // The name without its first "/" (at the front for a closing tag).
+  std::string_view closed = name;
+  if (slash == 0) {
+    closed.remove_prefix(1);
+  } else {
+    std::string without(name);
+    without.erase(slash, 1);
+    if (!stack_.empty() && equal_ignoring_case(stack_.back(), without)) pop_name();
+    return;
+  }
+  if (!stack_.empty() && equal_ignoring_case(stack_.back(), closed)) pop_name();
 }
 
 void Scanner::convert_tags_args_to_tags(std::string_view token) {

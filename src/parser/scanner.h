@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "parser/chain_text.h"
+
 namespace lorvane {
 
 struct ScanOptions {
@@ -28,6 +30,11 @@ class TagEventSink {
   virtual void opening_tag_hook(std::string_view element_name) = 0;
   // A value under the chain that the stack holds now.
   virtual void value_event(std::string value) = 0;
+  // The same, with the stack's chain text at hand (sinks that key by the chain take this one).
+  virtual void chain_value_event(std::string value, const ChainText& chain) {
+    (void)chain;
+    value_event(std::move(value));
+  }
 };
 
 class Scanner {
@@ -45,6 +52,8 @@ class Scanner {
 
  private:
   void emit_value(std::string value);
+  void push_name(std::string_view name);
+  void pop_name();
 
   ScanOptions options_;
   std::vector<std::string>& stack_;
@@ -52,6 +61,8 @@ class Scanner {
   TagEventSink& sink_;
   std::string ns_buffer_;
   std::string attrs_buffer_;
+  std::string name_buffer_;
+  ChainText chain_;  // in step with stack_
 };
 
 }  // namespace lorvane

@@ -35,6 +35,11 @@ bool template_has_key(const Value& templ, const std::string& name) {
   return false;
 }
 
+// Unfilled: none, or the word none as a template read from its file holds it.
+bool is_unfilled(const Value& v) {
+  return v.is_none() || (v.is_word() && equal_ignoring_case(v.spelling(), "none"));
+}
+
 std::optional<std::int64_t> as_count(const Value& v) {
   if (v.is_integer()) return v.as_integer();
   if (v.is_float()) return static_cast<std::int64_t>(std::llround(v.as_float()));
@@ -95,7 +100,7 @@ void fill_extra_columns(Session& session, const std::vector<Value>& fields,
     const bool filled_by_last_row =
         same_record &&
         std::find(previous.keys.begin(), previous.keys.end(), name) != previous.keys.end();
-    if (!lookup(session.data, name).is_none() && !filled_by_last_row) continue;
+    if (!is_unfilled(lookup(session.data, name)) && !filled_by_last_row) continue;
     if (assign(session.data, Value::word(name), row[i])) filled.keys.push_back(name);
   }
   previous = std::move(filled);

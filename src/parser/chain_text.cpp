@@ -4,16 +4,6 @@
 
 namespace lorvane {
 
-namespace {
-
-bool is_ascii_text(std::string_view s) {
-  for (const char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
-}  // namespace
-
 void ChainText::clear() {
   text_.clear();
   ascii_folded_.clear();
@@ -31,9 +21,14 @@ void ChainText::push(std::string_view name) {
     ascii_folded_ += ' ';
   }
   text_ += name;
-  for (const char c : name)
-    ascii_folded_ += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  const bool ascii = is_ascii_text(name);
+  const std::size_t from = ascii_folded_.size();
+  ascii_folded_ += name;
+  bool ascii = true;
+  for (std::size_t i = from; i < ascii_folded_.size(); ++i) {
+    char& c = ascii_folded_[i];
+    ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
   name_is_ascii_.push_back(ascii);
   if (!ascii) ++non_ascii_names_;
   unicode_folded_valid_ = false;

@@ -50,10 +50,20 @@ std::optional<std::string> read_file_content(Session& session) {
     session.console.line("[ERROR] File do not exists:", *path);
     return std::nullopt;
   }
+  // Read in large pieces (the expected size first) rather than byte by byte; whatever the file
+  // holds up to its end is read, even when it grew since its size was taken.
   std::string content;
   const auto size = std::filesystem::file_size(*path, ec);
-  if (!ec) content.reserve(static_cast<std::size_t>(size));
-  content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::size_t piece = ec ? std::size_t{1} << 16 : static_cast<std::size_t>(size) + 1;
+  std::size_t filled = 0;
+  for (;;) {
+    content.resize(filled + piece);
+    in.read(content.data() + filled, static_cast<std::streamsize>(piece));
+    filled += static_cast<std::size_t>(in.gcount());
+    if (!in) break;
+    piece = std::size_t{1} << 16;
+  }
+  content.resize(filled);
   return content;
 }
 

@@ -80,8 +80,11 @@ void Scanner::pop_name() {
 }
 
 void Scanner::save_parent(std::string_view token) {
-  if (contains_ascii_ignoring_case(token, "xml version")) return;
-  if (contains_ascii_ignoring_case(token, "export xmlns")) return;
+  // Both of these markers hold a blank: a token without one (most tokens) holds neither.
+  const bool has_blank = token.find(' ') != std::string_view::npos;
+  if (has_blank && (contains_ascii_ignoring_case(token, "xml version") ||
+                    contains_ascii_ignoring_case(token, "export xmlns")))
+    return;
   if (options_.skip_schema_version_tag && contains_ascii_ignoring_case(token, "version") &&
       (contains_ascii_ignoring_case(token, "schema") ||
        contains_ascii_ignoring_case(token, "scheme")))
@@ -93,7 +96,7 @@ void Scanner::save_parent(std::string_view token) {
     remove_ns_from_tag(t, ns_buffer_);
     t = ns_buffer_;
   }
-  if (options_.ignore_tag_attributes && t.find(' ') != std::string_view::npos) {
+  if (options_.ignore_tag_attributes && has_blank) {
     remove_attrs_from_tag(t, attrs_buffer_);
     t = attrs_buffer_;
   }

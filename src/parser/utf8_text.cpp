@@ -81,8 +81,10 @@ bool contains_ascii_ignoring_case(std::string_view text, std::string_view needle
   if (needle.empty()) return true;
   if (needle.size() > text.size()) return false;
   const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+  const char first = lower(needle[0]);
   for (std::size_t i = 0; i + needle.size() <= text.size(); ++i) {
-    std::size_t j = 0;
+    if (lower(text[i]) != first) continue;
+    std::size_t j = 1;
     while (j < needle.size() && lower(text[i + j]) == lower(needle[j])) ++j;
     if (j == needle.size()) return true;
   }

@@ -58,6 +58,7 @@ std::string ascii_lowercase(std::string_view text) {
 }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a == b) return true;  // the usual case (a closing tag as it was opened) needs no folding
   if (is_ascii(a) && is_ascii(b)) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {

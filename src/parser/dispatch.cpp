@@ -1,6 +1,9 @@
 #include "parser/dispatch.h"
 
+#include <optional>
+
 #include "parser/fill.h"
+#include "parser/grow_triggers.h"
 #include "parser/growth.h"
 #include "parser/ignore_list.h"
 #include "parser/parser_runtime.h"
@@ -19,11 +22,9 @@ class SessionEvents : public TagEventSink {
       : session_(session),
         real_parse_(dispatch_mode(session.parser_state) == DispatchMode::RealParse) {}
 
-  bool is_grow_trigger(std::string_view name) override {
-    return !find_tag_for_growing(session_, name).is_none();
-  }
+  bool is_grow_trigger(std::string_view name) override { return !grow_node(name).is_none(); }
   void opening_tag_hook(std::string_view name) override {
-    if (real_parse_) lorvane::opening_tag_hook(session_, name);
+    if (real_parse_) opening_tag_hook_for_node(session_, grow_node(name));
   }
   void value_event(std::string value) override {
     do_operation_on_tags_tree_with_value(session_, Value::string(std::move(value)));
@@ -33,8 +34,19 @@ class SessionEvents : public TagEventSink {
   }
 
  private:
+  // find-tag-for-growing through the current section's trigger table.
+  Value grow_node(std::string_view name) {
+    const Value& section = session_.parser_state.section_name;
+    if (!triggers_ || !triggers_->built_for(section)) {
+      if (!section.has_symbol()) return find_tag_for_growing(session_, name);
+      triggers_.emplace(session_.project_state.grow_rules, section);
+    }
+    return triggers_->find(name);
+  }
+
   Session& session_;
   bool real_parse_;
+  std::optional<GrowTriggers> triggers_;
 };
 
 Value subsections_of(const Value& templates, const Value& section) {

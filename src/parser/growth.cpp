@@ -49,7 +49,11 @@ void section_appender(Session& session, std::string_view element_name) {
 }
 
 void opening_tag_hook(Session& session, std::string_view element_name) {
-  section_appender(session, element_name);
+  opening_tag_hook_for_node(session, find_tag_for_growing(session, element_name));
+}
+
+void opening_tag_hook_for_node(Session& session, const Value& grow_node) {
+  if (!grow_node.is_none()) grow_data_by_node_name(session, grow_node);
   auto& scope = session.parser_state.latest_block_in_data;
   if (scope && !scope->empty()) scope->pop_back();
 }

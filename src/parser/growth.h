@@ -20,6 +20,8 @@ void section_appender(Session& session, std::string_view element_name);
 
 // The opening-tag hook of the real parse: growth, then the fill scope one level up.
 void opening_tag_hook(Session& session, std::string_view element_name);
+// The same with the element's node already found (a word, or none when it is no trigger).
+void opening_tag_hook_for_node(Session& session, const Value& grow_node);
 
 // grow-data-by-node-name: creates one instance and returns the path to it, or nothing (not a
 // node of the template, or the insertion position does not designate a block; the latter is

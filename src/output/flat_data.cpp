@@ -76,35 +76,73 @@ class Flattener {
     return found->second;
   }
 
-  // Adds the scalar members of `container` as one row of `table`; nothing when it has none.
-  MaybeError add_row(const std::string& table, const Value& container) {
-    Map members;
-    for_each_member(container, [&](const Value& key, const Value& value) {
-      if (!value.is_block()) members.put(Value::word(key_name(key)), evaluated(value));
-    });
-    if (members.empty()) return std::nullopt;
+  // A member of a row: its key as a word, and its evaluated value.
+  struct Member {
+    Value key;
+    Value value;
+  };
+  std::vector<Member> members_;  // the row being built, reused from row to row
 
+  // The "keys" and "values" blocks of a table's record, found once per table name.
+  struct TableBlocks {
+    BlockPtr keys;
+    BlockPtr values;
+  };
+  std::unordered_map<std::string, TableBlocks> blocks_of_table_;
+
+  // The scalar members of `container` as a map of them would hold them: word keys, and a key
+  // that comes again (letter case ignored) keeps its first place and takes the later value.
+  void collect_members(const Value& container) {
+    members_.clear();
+    for_each_member(container, [&](const Value& key, const Value& value) {
+      if (value.is_block()) return;
+      Value word = key.has_symbol() ? key.with_kind(Kind::Word) : Value::word(form(key));
+      word.set_new_line(false);
+      const auto id = word.symbol().folded_id;
+      for (auto& m : members_) {
+        if (m.key.symbol().folded_id == id) {
+          m.value = evaluated(value);
+          return;
+        }
+      }
+      members_.push_back(Member{std::move(word), evaluated(value)});
+    });
+  }
+
+  const TableBlocks& blocks_for(const std::string& table) {
+    if (const auto known = blocks_of_table_.find(table); known != blocks_of_table_.end())
+      return known->second;
     Map& tables = flat_data_.as_map();
     Value* record = tables.find(table);
     if (!record) {
       Value fresh = Value::empty_map();
       std::vector<Value> keys;
-      for (const auto& entry : members.entries()) keys.push_back(entry.key);
+      for (const auto& m : members_) keys.push_back(m.key);
       fresh.as_map().put("keys", Value::block(std::move(keys)));
       fresh.as_map().put("values", Value::empty_block());
       tables.put(Value::word(table), fresh);
       record = tables.find(table);
     }
+    TableBlocks blocks{record->as_map().find("keys")->block_ptr(),
+                       record->as_map().find("values")->block_ptr()};
+    return blocks_of_table_.emplace(table, std::move(blocks)).first->second;
+  }
 
-    const Block& keys = record->as_map().find("keys")->as_block();
-    bool same = keys.size() == members.size();
+  // Adds the scalar members of `container` as one row of `table`; nothing when it has none.
+  MaybeError add_row(const std::string& table, const Value& container) {
+    collect_members(container);
+    if (members_.empty()) return std::nullopt;
+
+    const TableBlocks& blocks = blocks_for(table);
+    const Block& keys = *blocks.keys;
+    bool same = keys.size() == members_.size();
     for (std::size_t i = 0; same && i < keys.size(); ++i) {
-      same = keys.values[i].symbol().folded_id == members.entries()[i].key.symbol().folded_id;
+      same = keys.values[i].symbol().folded_id == members_[i].key.symbol().folded_id;
     }
     if (!same) {
       std::vector<std::string> expected, got;
       for (const auto& k : keys.values) expected.push_back(k.spelling());
-      for (const auto& entry : members.entries()) got.push_back(entry.key.spelling());
+      for (const auto& m : members_) got.push_back(m.key.spelling());
       return make_error(
           "[ERROR] Rows of table: " + table + " do not have the columns of its first row [" +
           joined(expected) + "]: a row has [" + joined(got) +
@@ -112,9 +150,9 @@ class Flattener {
     }
 
     std::vector<Value> row;
-    row.reserve(members.size());
-    for (const auto& entry : members.entries()) row.push_back(entry.value);
-    record->as_map().find("values")->as_block().push_back(Value::block(std::move(row)));
+    row.reserve(members_.size());
+    for (const auto& m : members_) row.push_back(m.value);
+    blocks.values->push_back(Value::block(std::move(row)));
     return std::nullopt;
   }
 };

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <optional>
 
+#include "detect/filling_stats.h"
 #include "jobs/alerts.h"
 #include "jobs/database_links.h"
 #include "jobs/job_queries.h"
 #include "jobs/progress_line.h"
+#include "parser/node_metrics.h"
 #include "store/notation.h"
 
 namespace lorvane {
@@ -38,6 +40,15 @@ bool template_has_key(const Value& templ, const std::string& name) {
 // Unfilled: none, or the word none as a template read from its file holds it.
 bool is_unfilled(const Value& v) {
   return v.is_none() || (v.is_word() && equal_ignoring_case(v.spelling(), "none"));
+}
+
+// True when parsing placed at least one value into `data`: it fills more slots than the record
+// the template starts every document with. An empty, truncated-before-any-value or non-XML file
+// scans without error but gives nothing; delivering it would write a row of NULLs and mark the
+// document done.
+bool holds_parsed_values(const Session& session) {
+  return calc_stat_for_data(session.data).filled_tags >
+         calc_stat_for_data(all_but_block(session.data_pointer)).filled_tags;
 }
 
 std::optional<std::int64_t> as_count(const Value& v) {
@@ -201,6 +212,14 @@ MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
           alert_message_generator(session, text);
           session.console.line("[ERROR] Parsing From DB was stoppend because an error:", text);
           return parsed;
+        }
+        if (!holds_parsed_values(session)) {
+          state.is_process_active = false;
+          const std::string text = "Error-Data-Is-Empty";
+          session.console.line("[ERROR] data is empty or document not parsed");
+          alert_message_generator(session, text);
+          session.console.line("[ERROR] Parsing From DB was stoppend because an error:", text);
+          return make_error(text);
         }
         fill_extra_columns(session, fields, row, extra_fill);
         if (MaybeError delivered = try_to_insert_data_to_db(session, id, steps)) {

@@ -1,6 +1,10 @@
 #include "output/query_log.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "store/notation.h"
@@ -31,6 +35,32 @@ bool ensure_folder(Session& session) {
   return true;
 }
 
+// Replaces the file through a temporary file and a rename, so that a reader never sees half a
+// log. Unlike write_file_atomically it does not sync to disk: the log is rewritten for every
+// document of a queue, and two syncs per document would cost more than the conversion itself.
+// After a power loss the log may be the previous one or missing, never partial.
+std::optional<std::string> replace_log(const fs::path& file, std::string_view text) {
+  fs::path temp = file;
+  temp += ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (!out) {
+      std::error_code ec;
+      fs::remove(temp, ec);
+      return "Cannot write file " + file.string() + " (write): " + std::strerror(errno);
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, file, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    return "Cannot write file " + file.string() + " (rename): " + ec.message();
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void clear_query_logs(Session& session) {
@@ -44,8 +74,8 @@ void clear_query_logs(Session& session) {
 void write_last_insert_query(Session& session, const std::string& text) {
   if (!has_queries_folder(session) || !ensure_folder(session)) return;
   const fs::path file = log_file(session, kLastInsertQueryFile);
-  if (auto e = write_file_atomically(file, text)) {
-    session.console.line("[WARNING] Can't write the query log:", e->message());
+  if (auto problem = replace_log(file, text)) {
+    session.console.line("[WARNING] Can't write the query log:", *problem);
   }
 }
 

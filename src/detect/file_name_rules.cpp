@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "parser/character_classes.h"
-#include "parser/utf8_text.h"
+#include "store/utf8_text.h"
 
 namespace lorvane {
 

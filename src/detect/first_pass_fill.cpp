@@ -17,20 +17,13 @@ std::uint32_t unmarked_id(const Value& key) {
 
 // Unfilled slots per unmarked key name, at every depth of a template.
 void count_unfilled(const Value& container, std::unordered_map<std::uint32_t, int>& counts) {
-  const auto visit = [&](const Value& key, const Value& value) {
+  for_each_member(container, [&](const Value& key, const Value& value) {
     if (is_node(value)) {
       count_unfilled(value, counts);
     } else if (key.has_symbol() && is_unfilled(value)) {
       ++counts[unmarked_id(key)];
     }
-  };
-  if (container.is_map()) {
-    for (const Map::Entry& e : container.as_map().entries()) visit(e.key, e.value);
-    return;
-  }
-  if (!container.is_block()) return;
-  const std::vector<Value>& values = container.as_block().values;
-  for (std::size_t i = 0; i + 1 < values.size(); i += 2) visit(values[i], values[i + 1]);
+  });
 }
 
 int unfilled_of(const Value& container, std::uint32_t id) {

@@ -19,18 +19,6 @@ Tuple rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return t;
 }
 
-// The pairs of a map, or of a key/value block, as (key, value) references.
-void for_each_pair(const Value& container,
-                   const std::function<void(const Value& key, Value& value)>& visit) {
-  if (container.is_map()) {
-    for (Map::Entry& entry : container.as_map().entries()) visit(entry.key, entry.value);
-    return;
-  }
-  if (!container.is_block()) return;
-  std::vector<Value>& values = container.as_block().values;
-  for (std::size_t i = 0; i + 1 < values.size(); i += 2) visit(values[i], values[i + 1]);
-}
-
 struct Counted {
   Value section;
   Value sub_section;
@@ -42,7 +30,7 @@ struct Counted {
 // own color) are skipped.
 std::vector<Counted> subsections_of(const Value& statistics) {
   std::vector<Counted> all;
-  for_each_pair(statistics, [&](const Value& section, Value& subsections) {
+  for_each_member(statistics, [&](const Value& section, Value& subsections) {
     if (!subsections.is_map()) return;
     for (Map::Entry& entry : subsections.as_map().entries()) {
       if (!entry.value.is_map()) continue;
@@ -62,9 +50,9 @@ std::array<Tuple, 3> rank_colors() {
 
 Value calculate_filling_data_templates(const Value& detection_copy) {
   Value statistics = Value::empty_map();
-  for_each_pair(detection_copy, [&](const Value& section, Value& subsections) {
+  for_each_member(detection_copy, [&](const Value& section, Value& subsections) {
     Value section_stats = Value::empty_map();
-    for_each_pair(subsections, [&](const Value& sub_section, Value& templ) {
+    for_each_member(subsections, [&](const Value& sub_section, Value& templ) {
       int total = 0;
       int filled = 0;
       for_each_scalar(templ, [&](const Value& v) {

@@ -8,18 +8,6 @@
 namespace lorvane {
 namespace {
 
-// Calls visit(key, value) for every member of a key/value block or a map, in order.
-template <typename Visit>
-void for_each_member(const Value& container, Visit&& visit) {
-  if (container.is_map()) {
-    for (const auto& entry : container.as_map().entries()) visit(entry.key, entry.value);
-    return;
-  }
-  if (!container.is_block()) return;
-  const auto& values = container.as_block().values;
-  for (std::size_t i = 0; i + 1 < values.size(); i += 2) visit(values[i], values[i + 1]);
-}
-
 std::string key_name(const Value& key) {
   if (key.has_symbol()) return key.spelling();
   return form(key);

@@ -10,17 +10,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-template <typename Visit>
-void for_each_member(const Value& container, Visit&& visit) {
-  if (container.is_map()) {
-    for (const auto& entry : container.as_map().entries()) visit(entry.key, entry.value);
-    return;
-  }
-  if (!container.is_block()) return;
-  const auto& values = container.as_block().values;
-  for (std::size_t i = 0; i + 1 < values.size(); i += 2) visit(values[i], values[i + 1]);
-}
-
 // is-any-except-block-inside?: a value node holds at least one scalar member.
 bool is_value_node(const Value& node) {
   bool found = false;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "parser/casting.h"
-#include "parser/utf8_text.h"
+#include "store/utf8_text.h"
 #include "store/notation.h"
 
 namespace lorvane {

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #include "parser/parser_runtime.h"
-#include "parser/utf8_text.h"
+#include "store/utf8_text.h"
 #include "store/notation.h"
 #include "store/project_paths.h"
 

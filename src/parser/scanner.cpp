@@ -2,7 +2,7 @@
 
 #include "parser/character_classes.h"
 #include "parser/tag_rewriters.h"
-#include "parser/utf8_text.h"
+#include "store/utf8_text.h"
 #include "store/value.h"
 
 namespace lorvane {

@@ -2,6 +2,7 @@
 #include "store/notation.h"
 #include "store/notation_syntax.h"
 #include "store/notation_text.h"
+#include "store/utf8_text.h"
 
 namespace lorvane {
 
@@ -43,7 +44,7 @@ void form_into(std::string& out, const Value& v) {
       out += v.spelling();
       break;
     case Kind::Char:
-      notation::append_utf8(out, v.as_char());
+      append_utf8(out, v.as_char());
       break;
     case Kind::Date:
       out += notation::date_text(v.as_date());

@@ -10,6 +10,7 @@
 
 #include "store/notation.h"
 #include "store/notation_syntax.h"
+#include "store/utf8_text.h"
 
 namespace lorvane {
 
@@ -369,7 +370,7 @@ class Reader {
             (code >= 0xD800 && code <= 0xDFFF))
           return fail("invalid escape ^(...)", caret);
         ++pos_;
-        notation::append_utf8(text, static_cast<char32_t>(code));
+        append_utf8(text, static_cast<char32_t>(code));
         return true;
       }
       default:

@@ -82,11 +82,9 @@ inline bool is_issue_text(std::string_view text) {
   return true;
 }
 
-// Appends the UTF-8 encoding of a code point.
-void append_utf8(std::string& out, char32_t code);
-
 // Decodes one UTF-8 character at text[pos]; returns its length in bytes, or 0 when the bytes
-// there are not a well-formed character.
+// there are not a well-formed character (the reader refuses them, unlike the lenient decoder of
+// store/utf8_text.h).
 std::size_t decode_utf8(std::string_view text, std::size_t pos, char32_t& code);
 
 }  // namespace lorvane::notation

@@ -8,6 +8,7 @@
 #include "store/notation.h"
 #include "store/notation_syntax.h"
 #include "store/notation_text.h"
+#include "store/utf8_text.h"
 
 namespace lorvane {
 

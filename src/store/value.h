@@ -262,6 +262,22 @@ class Map {
   void reindex();
 };
 
+// Calls visit(key, value) for every entry of a map, or for every key/value pair of a block, in
+// order; other values have no members. Blocks and maps are shared, so a visitor may change the
+// values in place.
+template <typename Visit>
+void for_each_member(const Value& container, Visit&& visit) {
+  if (container.is_map()) {
+    for (Map::Entry& entry : container.as_map().entries())
+      visit(std::as_const(entry.key), entry.value);
+    return;
+  }
+  if (!container.is_block()) return;
+  std::vector<Value>& values = container.as_block().values;
+  for (std::size_t i = 0; i + 1 < values.size(); i += 2)
+    visit(std::as_const(values[i]), values[i + 1]);
+}
+
 // Relaxed equality: strings and words compare without regard to letter case, the word kinds
 // compare equal to each other, integers and floats by numeric value, blocks element-wise.
 bool equal(const Value& a, const Value& b);

@@ -1,5 +1,6 @@
-// Small UTF-8 helpers for the scanner and the acceptor evaluator: code points are decoded on the
-// fly from the bytes, and positions the user sees count characters, not bytes.
+// Small UTF-8 helpers (the notation, the scanner, the acceptor evaluator, the ODBC text slots):
+// code points are decoded on the fly from the bytes, and positions the user sees count characters,
+// not bytes.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "parser/utf8_text.h"
+#include "store/utf8_text.h"
 
 namespace lorvane {
 

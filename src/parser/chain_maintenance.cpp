@@ -120,6 +120,7 @@ void add_chain_to_ignore(Session& session, std::optional<std::size_t> selected_i
   if (auto error = write_file_atomically(file, text)) {
     session.console.line("[ERROR] Ignore file not written:", error->message());
   }
+  ignore_files_changed(session);
 }
 
 std::optional<std::string> copy_ignore_chain_as_string(const Session& session,
@@ -148,8 +149,10 @@ MaybeError save_changed_ignores_files(Session& session, const std::vector<std::s
   if (!session.project_state.project_name) return make_error("No project is open");
   std::string text;
   for (const auto& e : entries) text += e + "\n";
-  return write_file_atomically(ignore_file_path(session, session.parser_state.alias_section_name),
-                               text);
+  MaybeError error = write_file_atomically(
+      ignore_file_path(session, session.parser_state.alias_section_name), text);
+  ignore_files_changed(session);
+  return error;
 }
 
 }  // namespace lorvane

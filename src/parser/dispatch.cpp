@@ -160,6 +160,8 @@ void do_operation_on_tags_tree_with_value(Session& session, Value value) {
 
 void run_parser(Session& session, std::string_view text) {
   prepare_rule_lookup(session);
+  // The ignore file may have changed since the last parse: look at it again.
+  parser_runtime(session).ignore_cache.check_again();
   ScanOptions options;
   options.ignore_namespaces = session.config.ignore_namespaces;
   options.ignore_tag_attributes = session.config.ignore_tag_attributes;

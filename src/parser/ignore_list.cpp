@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 
 #include "parser/parser_runtime.h"
-#include "store/utf8_text.h"
 #include "store/notation.h"
 #include "store/project_paths.h"
+#include "store/utf8_text.h"
 
 namespace lorvane {
 
@@ -113,6 +113,19 @@ bool IgnoreFileCache::contains_key(Session& session, const std::filesystem::path
   return entries_.find(key) != entries_.end();
 }
 
+const FileStamp& IgnoreFileCache::stamp_for(const std::filesystem::path& file) {
+  constexpr auto recheck_interval = std::chrono::milliseconds(10);
+  const auto now = std::chrono::steady_clock::now();
+  if (!checked_valid_ || checked_path_.native() != file.native() ||
+      now - checked_at_ >= recheck_interval) {
+    checked_stamp_ = stamp_of(file);
+    checked_path_ = file;
+    checked_at_ = now;
+    checked_valid_ = true;
+  }
+  return checked_stamp_;
+}
+
 const std::filesystem::path& IgnoreFileCache::file_for(const Session& session,
                                                        const Value& section) {
   const std::string& app_folder = session.folders.app_data_folder.native();
@@ -141,6 +154,10 @@ std::filesystem::path ignore_file_path(const Session& session, const Value& sect
   return paths.ignore_file(section.is_none() ? "none" : form(section));
 }
 
+void ignore_files_changed(Session& session) {
+  parser_runtime(session).ignore_cache.check_again();
+}
+
 namespace {
 
 // Records a chain that is neither matched nor ignored in the unknown list (and the window's).
@@ -164,7 +181,7 @@ bool tree_is_in_ignore_list(Session& session, const std::vector<std::string>& st
   auto& state = session.parser_state;
   auto& cache = parser_runtime(session).ignore_cache;
   const std::filesystem::path& file = cache.file_for(session, state.section_name);
-  const FileStamp stamp = stamp_of(file);
+  const FileStamp stamp = cache.stamp_for(file);
   if (!stamp.exists) {
     session.console.line("[ERROR] Path do not exits:", file.string());
     return false;

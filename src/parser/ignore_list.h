@@ -1,9 +1,13 @@
 // Ignore files: one per section in the project's "ignores" folder, one chain per line in
 // bracketed form (["export" "lot" "price"]). The entries of a file are cached by path, size and
-// modification time, so an edit takes effect at the next lookup without rereading the file for
-// every unmatched value.
+// modification time. The file is stat'ed at the start of each parse and then at most once every
+// 10 ms of steady-clock time (not for every unmatched value, where the stat call dominated the
+// scan), so an edit by another program takes effect within 10 ms; the program's own writes
+// (add-chain-to-ignore, the ignore editor's save) drop the remembered state at once, so they take
+// effect at the very next value.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -51,12 +55,24 @@ class IgnoreFileCache {
   // stay the same (the path is asked for with every unmatched value).
   const std::filesystem::path& file_for(const Session& session, const Value& section);
 
+  // The file's stamp, taken anew when the path changed, when the cache was told to check
+  // again, or when the last look is 10 ms old or more.
+  const FileStamp& stamp_for(const std::filesystem::path& file);
+  // The next stamp_for looks at the file again (a parse starts, or the program wrote the file).
+  void check_again() { checked_valid_ = false; }
+
  private:
   void load_if_changed(Session& session, const std::filesystem::path& file, const FileStamp& stamp);
 
   std::filesystem::path path_;
   FileStamp stamp_;
   bool loaded_ = false;
+
+  // stamp_for's memory: the file last looked at, what it showed, and when.
+  std::filesystem::path checked_path_;
+  FileStamp checked_stamp_;
+  std::chrono::steady_clock::time_point checked_at_;
+  bool checked_valid_ = false;
   // Hashing that lets a string_view find a std::string entry without a copy.
   struct TextHash {
     using is_transparent = void;
@@ -76,6 +92,8 @@ class IgnoreFileCache {
 
 // The ignore file of a section in the open project.
 std::filesystem::path ignore_file_path(const Session& session, const Value& section);
+// Makes the next ignore check look at the file again (after the program wrote an ignore file).
+void ignore_files_changed(Session& session);
 
 // tree-is-in-ignore-list?: the ignore check and, for a chain that is not ignored, its record in
 // the unknown list (and the window's list).

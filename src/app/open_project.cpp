@@ -86,7 +86,8 @@ OpenStatus open_project(Session& session, const std::optional<std::string>& proj
 MaybeError actions_after_startup(Session& session) {
   if (!session.parser_state.start_immediately) return std::nullopt;
   MaybeError error = odbc_xml_files_request(session);
-  if (error) session.console.line("[ERROR] " + error->message());
+  // One closing line that says why an unattended run stopped.
+  if (error) session.console.error(error->message());
   return error;
 }
 

@@ -22,7 +22,7 @@ std::string output_file_in(std::string_view folder, const std::string& file_name
 
 bool report(Session& session, const MaybeError& error) {
   if (!error) return true;
-  session.console.line("[ERROR] " + error->message());
+  session.console.error(error->message());
   return false;
 }
 

@@ -17,4 +17,12 @@ void Console::line(std::string_view label, std::string_view value) {
   out_->flush();
 }
 
+void Console::error(std::string_view message) {
+  if (message.starts_with("[")) {
+    line(message);
+  } else {
+    line("[ERROR]", message);
+  }
+}
+
 }  // namespace lorvane

@@ -18,6 +18,9 @@ class Console {
   void line(std::string_view text);
   // A label followed by one blank and the value, as most messages are written.
   void line(std::string_view label, std::string_view value);
+  // An error message as one line: "[ERROR] " and the message, unless the message is already a
+  // console line with its own bracketed weight prefix.
+  void error(std::string_view message);
 
  private:
   std::ostream* out_;

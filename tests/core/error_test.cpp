@@ -1,4 +1,5 @@
 #include "core/error.h"
+#include "core/console.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,17 @@ namespace lorvane {
 TEST(ErrorValueTest, MessageOfOneTextIsTheText) {
   EXPECT_EQ(make_error("File-Not-Found").message(), "File-Not-Found");
   EXPECT_EQ(make_error("script", "bad-bad", {"a", "b"}).message(), "script bad-bad a b");
+}
+
+}  // namespace lorvane
+
+namespace lorvane {
+
+TEST(ConsoleTest, ErrorLinesCarryOnePrefix) {
+  CapturedConsole out;
+  out.console.error("File-Not-Found");
+  out.console.error("[ERROR] data is empty or document not parsed");
+  EXPECT_EQ(out.text(), "[ERROR] File-Not-Found\n[ERROR] data is empty or document not parsed\n");
 }
 
 }  // namespace lorvane

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "parser/parser_runtime.h"
 #include "store/notation.h"
 
 namespace lorvane {
@@ -106,33 +107,84 @@ bool section_have_some_casting_rules(const Session& session) {
   return rules.is_map() && !section.is_none() && rules.as_map().contains(section);
 }
 
-Value find_tag_modificator_and_return_modified(Session& session, const Value& key,
-                                               const Value& value) {
-  const Value entry =
-      session.project_state.tag_casting_rules.is_map()
-          ? session.project_state.tag_casting_rules.as_map().get(session.parser_state.section_name)
-          : Value();
-  if (!entry.is_block()) return value;
+namespace {
+
+// The section's lists: pairs of a name and [action [keys]].
+Value casting_entry(const Session& session) {
+  return session.project_state.tag_casting_rules.is_map()
+             ? session.project_state.tag_casting_rules.as_map().get(
+                   session.parser_state.section_name)
+             : Value();
+}
+
+// The list (its [action [keys]] block) that names the key first, or nullptr.
+const Block* first_list_naming(const Value& entry, const Value& key) {
+  if (!entry.is_block()) return nullptr;
   const auto& lists = entry.as_block().values;
   for (std::size_t i = 0; i + 1 < lists.size(); i += 2) {
     const Value& list = lists[i + 1];
     if (!list.is_block() || list.as_block().size() < 2) continue;
-    const Value& action = list.as_block().values[0];
     const Value& keys = list.as_block().values[1];
     if (!keys.is_block()) continue;
-    bool listed = false;
     for (const auto& k : keys.as_block().values) {
-      if (equal(k, key)) {
-        listed = true;
-        break;
+      if (equal(k, key)) return &list.as_block();
+    }
+  }
+  return nullptr;
+}
+
+Value cast_or_report(Session& session, CastAction action, const Value& value) {
+  if (auto cast = cast_value(action, value)) return *cast;
+  session.console.line("[ERROR] During casting:", form(value));
+  return Value();
+}
+
+}  // namespace
+
+const CastAction* CastingIndex::action_for(const Session& session, const Value& word_key,
+                                           bool& usable) {
+  const Value& section = session.parser_state.section_name;
+  usable = section.has_symbol();
+  if (!usable) return nullptr;
+  const Value& rules = session.project_state.tag_casting_rules;
+  const bool same = valid_ && section_ == &section.symbol() && rules.kind() == rules_.kind() &&
+                    (!rules.is_map() || rules.map_ptr() == rules_.map_ptr());
+  if (!same) {
+    valid_ = true;
+    rules_ = rules;
+    section_ = &section.symbol();
+    by_folded_id_.clear();
+    const Value entry = casting_entry(session);
+    if (entry.is_block()) {
+      const auto& lists = entry.as_block().values;
+      for (std::size_t i = 0; i + 1 < lists.size(); i += 2) {
+        const Value& list = lists[i + 1];
+        if (!list.is_block() || list.as_block().size() < 2) continue;
+        const Value& keys = list.as_block().values[1];
+        if (!keys.is_block()) continue;
+        const CastAction action = cast_action_of(list.as_block().values[0]);
+        // Only word keys compare equal to a word key; the first list that names one wins.
+        for (const auto& k : keys.as_block().values) {
+          if (k.is_any_word()) by_folded_id_.emplace(k.symbol().folded_id, action);
+        }
       }
     }
-    if (!listed) continue;
-    if (auto cast = cast_value(cast_action_of(action), value)) return *cast;
-    session.console.line("[ERROR] During casting:", form(value));
-    return Value();
   }
-  return value;
+  const auto it = by_folded_id_.find(word_key.symbol().folded_id);
+  return it == by_folded_id_.end() ? nullptr : &it->second;
+}
+
+Value find_tag_modificator_and_return_modified(Session& session, const Value& key,
+                                               const Value& value) {
+  if (key.is_any_word()) {
+    bool usable = false;
+    const CastAction* action =
+        parser_runtime(session).casting_index.action_for(session, key, usable);
+    if (usable) return action ? cast_or_report(session, *action, value) : value;
+  }
+  const Block* list = first_list_naming(casting_entry(session), key);
+  if (!list) return value;
+  return cast_or_report(session, cast_action_of(list->values[0]), value);
 }
 
 }  // namespace lorvane

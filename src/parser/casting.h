@@ -3,7 +3,9 @@
 // the slot unfilled.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <unordered_map>
 
 #include "core/session.h"
 
@@ -16,6 +18,24 @@ CastAction cast_action_of(const Value& action_block);
 
 // The cast of one value, or nothing when it fails.
 std::optional<Value> cast_value(CastAction action, const Value& value);
+
+// The casting lists of the current section by word key, so that a filled value finds its cast
+// with one hash lookup instead of a scan of every list. Built on first use and dropped at the
+// start of every parse (the rules do not change during one); it keeps the rules it was built
+// from alive, so a map at the same address is always the same map.
+class CastingIndex {
+ public:
+  void clear() { valid_ = false; }
+  // The action of the first list that names the word key, nullptr when none does; `usable` is
+  // false when the index cannot answer (no symbol for the section), and the caller scans.
+  const CastAction* action_for(const Session& session, const Value& word_key, bool& usable);
+
+ private:
+  bool valid_ = false;
+  Value rules_;
+  const Symbol* section_ = nullptr;
+  std::unordered_map<std::uint32_t, CastAction> by_folded_id_;
+};
 
 // section-have-some-casting-rules?
 bool section_have_some_casting_rules(const Session& session);

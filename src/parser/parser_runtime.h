@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/session.h"
+#include "parser/casting.h"
 #include "parser/chain_rules.h"
 #include "parser/data_index.h"
 #include "parser/ignore_list.h"
@@ -26,6 +27,8 @@ struct ParserRuntime {
   // The matching rules as a lookup table, rebuilt for every scan.
   ChainRules chain_rules;
   IgnoreFileCache ignore_cache;
+  // The current section's casting lists by key, rebuilt for every scan.
+  CastingIndex casting_index;
   // Growth problems of the current file: the node names already reported, and the first
   // message (returned by parse-file).
   std::set<std::string> growth_problem_nodes;

@@ -15,11 +15,17 @@ namespace {
 
 // The symbol table: append-only, so pointers handed out stay valid. Shared by every session in
 // the process; the mutex makes interning safe from several threads.
+// Hashing that lets a string_view find a std::string key without a copy.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 struct SymbolTable {
   std::mutex mutex;
   std::deque<Symbol> symbols;
-  std::unordered_map<std::string, const Symbol*> by_spelling;
-  std::unordered_map<std::string, std::uint32_t> folded_ids;
+  std::unordered_map<std::string, const Symbol*, TextHash, std::equal_to<>> by_spelling;
+  std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> folded_ids;
 };
 
 SymbolTable& symbol_table() {
@@ -75,8 +81,8 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 const Symbol* intern(std::string_view spelling) {
   auto& table = symbol_table();
   std::lock_guard lock(table.mutex);
+  if (auto it = table.by_spelling.find(spelling); it != table.by_spelling.end()) return it->second;
   std::string key(spelling);
-  if (auto it = table.by_spelling.find(key); it != table.by_spelling.end()) return it->second;
   std::string folded = fold_case(spelling);
   auto [fit, inserted] =
       table.folded_ids.emplace(folded, static_cast<std::uint32_t>(table.folded_ids.size()));
@@ -86,6 +92,16 @@ const Symbol* intern(std::string_view spelling) {
   const Symbol* symbol = &table.symbols.back();
   table.by_spelling.emplace(std::move(key), symbol);
   return symbol;
+}
+
+std::int64_t folded_id_of(std::string_view spelling) {
+  auto& table = symbol_table();
+  std::lock_guard lock(table.mutex);
+  if (auto it = table.by_spelling.find(spelling); it != table.by_spelling.end())
+    return it->second->folded_id;
+  if (auto it = table.folded_ids.find(fold_case(spelling)); it != table.folded_ids.end())
+    return it->second;
+  return -1;
 }
 
 std::string_view kind_name(Kind kind) {
@@ -267,25 +283,6 @@ Value Value::object(std::shared_ptr<Object> o) {
 
 // ---- kind tests and accessors
 
-bool Value::has_symbol() const {
-  switch (kind_) {
-    case Kind::Word:
-    case Kind::SetWord:
-    case Kind::LitWord:
-    case Kind::GetWord:
-    case Kind::Refinement:
-    case Kind::Issue:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool Value::is_any_word() const {
-  return kind_ == Kind::Word || kind_ == Kind::SetWord || kind_ == Kind::LitWord ||
-         kind_ == Kind::GetWord;
-}
-
 bool Value::is_series_of_values() const {
   return kind_ == Kind::Block || kind_ == Kind::Paren || kind_ == Kind::Path;
 }
@@ -320,11 +317,6 @@ const std::string& Value::as_string() const {
 std::string& Value::as_string() {
   if (kind_ != Kind::File) require(Kind::String, "string");
   return *std::get<std::shared_ptr<std::string>>(heap_);
-}
-
-const Symbol& Value::symbol() const {
-  if (!has_symbol()) require(Kind::Word, "word");
-  return *symbol_;
 }
 
 char32_t Value::as_char() const {
@@ -385,32 +377,52 @@ Value Value::with_kind(Kind k) const {
 
 // ---- map
 
-std::string Map::index_key(const Value& key) {
-  if (key.has_symbol()) return "w" + key.symbol().folded;
+std::string Map::other_key(const Value& key) {
   if (key.is_string()) return "s" + fold_case(key.as_string());
   // Other keys (numbers, ...) are indexed by kind and written form of their payload.
   if (key.is_integer()) return "i" + std::to_string(key.as_integer());
   return std::string("k") + std::string(kind_name(key.kind())) + " " + write(key);
 }
 
+std::size_t Map::position_of_word(std::uint32_t folded_id) const {
+  if (entries_.size() <= kScanLimit) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      const Value& k = entries_[i].key;
+      if (k.has_symbol() && k.symbol().folded_id == folded_id) return i;
+    }
+    return entries_.size();
+  }
+  const auto it = word_index_.find(folded_id);
+  return it == word_index_.end() ? entries_.size() : it->second;
+}
+
+std::size_t Map::position_of(const Value& key) const {
+  if (key.has_symbol()) return position_of_word(key.symbol().folded_id);
+  if (other_index_.empty()) return entries_.size();
+  const auto it = other_index_.find(other_key(key));
+  return it == other_index_.end() ? entries_.size() : it->second;
+}
+
 const Value* Map::find(const Value& key) const {
-  auto it = index_.find(index_key(key));
-  return it == index_.end() ? nullptr : &entries_[it->second].value;
+  const std::size_t i = position_of(key);
+  return i == entries_.size() ? nullptr : &entries_[i].value;
 }
 
 Value* Map::find(const Value& key) {
-  auto it = index_.find(index_key(key));
-  return it == index_.end() ? nullptr : &entries_[it->second].value;
+  const std::size_t i = position_of(key);
+  return i == entries_.size() ? nullptr : &entries_[i].value;
 }
 
 const Value* Map::find(std::string_view key) const {
-  auto it = index_.find("w" + fold_case(key));
-  return it == index_.end() ? nullptr : &entries_[it->second].value;
+  if (entries_.empty()) return nullptr;
+  const std::int64_t id = folded_id_of(key);
+  if (id < 0) return nullptr;
+  const std::size_t i = position_of_word(static_cast<std::uint32_t>(id));
+  return i == entries_.size() ? nullptr : &entries_[i].value;
 }
 
 Value* Map::find(std::string_view key) {
-  auto it = index_.find("w" + fold_case(key));
-  return it == index_.end() ? nullptr : &entries_[it->second].value;
+  return const_cast<Value*>(static_cast<const Map&>(*this).find(key));
 }
 
 Value Map::get(const Value& key) const {
@@ -423,17 +435,29 @@ Value Map::get(std::string_view key) const {
   return v ? *v : Value();
 }
 
+void Map::index_entry(std::size_t position) {
+  const Value& key = entries_[position].key;
+  if (key.has_symbol()) {
+    if (entries_.size() > kScanLimit) word_index_.emplace(key.symbol().folded_id, position);
+  } else {
+    other_index_.emplace(other_key(key), position);
+  }
+}
+
 void Map::put(const Value& key, Value value) {
-  std::string k = index_key(key);
-  if (auto it = index_.find(k); it != index_.end()) {
-    entries_[it->second].value = std::move(value);
+  if (const std::size_t i = position_of(key); i != entries_.size()) {
+    entries_[i].value = std::move(value);
     return;
   }
   Value stored = key;
   if (key.is_any_word() && !key.is_word()) stored = key.with_kind(Kind::Word);
   stored.set_new_line(false);
-  index_.emplace(std::move(k), entries_.size());
   entries_.push_back(Entry{std::move(stored), std::move(value)});
+  if (entries_.size() == kScanLimit + 1) {
+    reindex();  // the map outgrew the scan: index every word key from now on
+  } else {
+    index_entry(entries_.size() - 1);
+  }
 }
 
 void Map::put(std::string_view word_key, Value value) {
@@ -441,9 +465,9 @@ void Map::put(std::string_view word_key, Value value) {
 }
 
 bool Map::remove(const Value& key) {
-  auto it = index_.find(index_key(key));
-  if (it == index_.end()) return false;
-  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(it->second));
+  const std::size_t i = position_of(key);
+  if (i == entries_.size()) return false;
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
   reindex();
   return true;
 }
@@ -460,8 +484,9 @@ std::vector<Value> Map::keys() const {
 }
 
 void Map::reindex() {
-  index_.clear();
-  for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(index_key(entries_[i].key), i);
+  word_index_.clear();
+  other_index_.clear();
+  for (std::size_t i = 0; i < entries_.size(); ++i) index_entry(i);
 }
 
 // ---- equality

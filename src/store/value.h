@@ -23,6 +23,7 @@ enum class Kind : std::uint8_t {
   Integer,
   Float,
   String,
+  // Word .. Issue stay together and in this order: has_symbol and is_any_word test ranges.
   Word,
   SetWord,
   LitWord,
@@ -56,6 +57,9 @@ struct Symbol {
 
 // Interns a spelling. The returned pointer stays valid for the life of the process.
 const Symbol* intern(std::string_view spelling);
+// The folded id a spelling has or would have, or -1 when no interned spelling folds like it
+// (then no word with that spelling exists, and no map holds it as a key). Interns nothing.
+std::int64_t folded_id_of(std::string_view spelling);
 
 // Unicode case folding with an ASCII fast path.
 std::string fold_case(std::string_view text);
@@ -151,9 +155,9 @@ class Value {
   bool is_word() const { return kind_ == Kind::Word; }
   bool is_set_word() const { return kind_ == Kind::SetWord; }
   // word, set-word, lit-word, get-word, refinement, issue: anything that carries a Symbol.
-  bool has_symbol() const;
+  bool has_symbol() const { return kind_ >= Kind::Word && kind_ <= Kind::Issue; }
   // word, set-word, lit-word, get-word: the kinds that compare equal to each other.
-  bool is_any_word() const;
+  bool is_any_word() const { return kind_ >= Kind::Word && kind_ <= Kind::GetWord; }
   bool is_block() const { return kind_ == Kind::Block; }
   // block, paren and path: the kinds whose payload is a Block.
   bool is_series_of_values() const;
@@ -167,7 +171,10 @@ class Value {
   double as_float() const;               // integer or float
   const std::string& as_string() const;  // string or file
   std::string& as_string();
-  const Symbol& symbol() const;
+  const Symbol& symbol() const {
+    if (!has_symbol()) require(Kind::Word, "word");
+    return *symbol_;
+  }
   const std::string& spelling() const { return symbol().spelling; }
   char32_t as_char() const;
   const Date& as_date() const;
@@ -256,9 +263,17 @@ class Map {
   std::vector<Value> keys() const;
 
  private:
+  // Word keys (any kind with a symbol) are found by the symbol's folded id: by a scan while the
+  // map is small, through word_index_ once it holds more than kScanLimit entries. Other keys
+  // (strings, numbers, ...) by their kind and folded text in other_index_.
+  static constexpr std::size_t kScanLimit = 8;
   std::vector<Entry> entries_;
-  std::unordered_map<std::string, std::size_t> index_;  // folded key text -> position
-  static std::string index_key(const Value& key);
+  std::unordered_map<std::uint32_t, std::size_t> word_index_;
+  std::unordered_map<std::string, std::size_t> other_index_;
+  static std::string other_key(const Value& key);
+  std::size_t position_of_word(std::uint32_t folded_id) const;  // size() when absent
+  std::size_t position_of(const Value& key) const;
+  void index_entry(std::size_t position);
   void reindex();
 };
 

@@ -9,6 +9,14 @@ namespace lorvane {
 
 namespace {
 
+// Whether two values are the same container (not merely equal ones), or both nothing of the kind.
+bool same_container(const Value& a, const Value& b) {
+  if (a.kind() != b.kind()) return false;
+  if (a.is_map()) return a.map_ptr() == b.map_ptr();
+  if (a.is_series_of_values()) return a.block_ptr() == b.block_ptr();
+  return a.is_none();
+}
+
 Value section_entry(const Value& rules, const Value& section) {
   if (!rules.is_map() || section.is_none()) return Value();
   return rules.as_map().get(section);
@@ -67,7 +75,12 @@ std::optional<PositionPath> grow_data_by_node_name(Session& session, const Value
   NodeMetric* node = rt.metrics.find(node_name);
   if (!node) return std::nullopt;
 
-  const Value ancestors = find_path_to_node(session.data_pointer, node->name.spelling(), true);
+  if (!node->ancestors_known || !same_container(node->ancestors_template, session.data_pointer)) {
+    node->ancestors = find_path_to_node(session.data_pointer, node->name.spelling(), true);
+    node->ancestors_template = session.data_pointer;
+    node->ancestors_known = true;
+  }
+  const Value ancestors = node->ancestors;
   if (ancestors.is_block()) {
     for (const auto& a : ancestors.as_block().values) {
       NodeMetric* ancestor = rt.metrics.find(a);

@@ -8,8 +8,8 @@ namespace {
 
 // Calls visit(key, value) for each pair of a map or key/value block; a trailing key without a
 // value pairs with none.
-void for_each_pair(const Value& container,
-                   const std::function<void(const Value&, const Value&)>& visit) {
+template <typename Visit>
+void for_each_pair(const Value& container, Visit&& visit) {
   if (container.is_map()) {
     for (const auto& e : container.as_map().entries()) visit(e.key, e.value);
     return;
@@ -17,7 +17,8 @@ void for_each_pair(const Value& container,
   if (!container.is_series_of_values()) return;
   const auto& values = container.as_block().values;
   for (std::size_t i = 0; i < values.size(); i += 2) {
-    visit(values[i], i + 1 < values.size() ? values[i + 1] : Value());
+    static const Value nothing;
+    visit(values[i], i + 1 < values.size() ? values[i + 1] : nothing);
   }
 }
 
@@ -53,7 +54,8 @@ NodeMetrics NodeMetrics::of_template(const Value& subsection_template) {
       if (!is_container(v)) return;
       const std::string name(unmarked_name(key_spelling(k)));
       if (!name.empty() && !metrics.find(name)) {
-        metrics.records_.push_back(NodeMetric{Value::word(name), level, 0, 2 * scalars, v});
+        metrics.records_.push_back(
+            NodeMetric{Value::word(name), level, 0, 2 * scalars, v, Value(), Value(), false});
       }
       walk(v, level + 1);
     });

@@ -20,6 +20,11 @@ struct NodeMetric {
   int count = 0;         // instances since the last reset
   int tags_before = 0;   // 2 x the scalar fields of the enclosing block
   Value template_block;  // the node's block in the template
+  // find-path-to-node's answer (ancestors only) for this node, and the template it was found in
+  // (held, so the same container means the same template): growth asks for it per instance.
+  Value ancestors;
+  Value ancestors_template;
+  bool ancestors_known = false;
 };
 
 class NodeMetrics {

@@ -1,6 +1,8 @@
 #include "parser/injection.h"
 
-#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "store/notation.h"
 
@@ -29,9 +31,15 @@ std::string key_text(const Value& v) {
   return form(v);
 }
 
+// The key's text equals the name, letter case ignored (no copy for words and strings).
 bool same_key(const Value& a, std::string_view name) {
-  return equal_ignoring_case(key_text(a), name);
+  if (a.has_symbol()) return equal_ignoring_case(a.spelling(), name);
+  if (a.is_string()) return equal_ignoring_case(a.as_string(), name);
+  return equal_ignoring_case(form(a), name);
 }
+
+// The walks below go depth-first through key/value blocks; a child block is changed in place
+// through its key's value (a block never holds itself, so the parent's pairs stay put).
 
 // The old value of a change rule matches the slot's value.
 bool old_matches(const Value& old_value, const Value& v) {
@@ -53,16 +61,27 @@ Value section_rules(const Session& session) {
 
 }  // namespace
 
-void inject_tags(Session& session, const Value& key, InjectMode mode, const Value& recipients) {
-  if (!session.data.is_block()) return;
-  const std::string name = key_text(key);
+namespace {
+
+struct InjectWalk {
+  Session& session;
+  InjectMode mode;
+  std::string name;
+  std::vector<std::string> recipients;  // the recipient names (InNames)
+  bool no_recipients = false;
   std::optional<Value> current;
-  const bool no_recipients =
-      mode == InjectMode::InNames && (!recipients.is_block() || recipients.as_block().empty());
-  std::function<void(Block&)> walk = [&](Block& block) {
+
+  bool listed(const Value& k) const {
+    for (const auto& r : recipients) {
+      if (same_key(k, r)) return true;
+    }
+    return false;
+  }
+
+  void walk(Block& block) {
     for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
-      const Value k = block.values[i];
-      Value v = block.values[i + 1];
+      const Value& k = block.values[i];
+      const Value& v = block.values[i + 1];
       if (!v.is_block()) {
         if (same_key(k, name)) {
           if (v.is_none()) {
@@ -81,11 +100,7 @@ void inject_tags(Session& session, const Value& key, InjectMode mode, const Valu
         } else if (no_recipients) {
           session.console.line("WARNING: Injections tags list is empty");
         } else {
-          bool listed = false;
-          for (const auto& r : recipients.as_block().values) {
-            if (equal_ignoring_case(key_text(r), key_text(k))) listed = true;
-          }
-          insert = listed && !b.empty() && has_scalar_field(b);
+          insert = listed(k) && !b.empty() && has_scalar_field(b);
         }
         if (insert) {
           Value value = copy(*current);
@@ -95,17 +110,16 @@ void inject_tags(Session& session, const Value& key, InjectMode mode, const Valu
       }
       walk(b);
     }
-  };
-  walk(session.data.as_block());
-}
+  }
+};
 
-void enumerate_data(Session& session, const Value& node_name) {
-  if (!session.data.is_block()) return;
-  const std::string name = key_text(node_name);
+struct EnumerateWalk {
+  std::string name;
   int counter = 1;
-  std::function<void(Block&)> walk = [&](Block& block) {
+
+  void walk(Block& block) {
     for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
-      Value v = block.values[i + 1];
+      const Value& v = block.values[i + 1];
       if (!v.is_block()) continue;
       if (same_key(block.values[i], name)) {
         v.as_block().values.insert(v.as_block().values.begin(),
@@ -116,43 +130,70 @@ void enumerate_data(Session& session, const Value& node_name) {
       }
       walk(v.as_block());
     }
-  };
-  walk(session.data.as_block());
-}
-
-void change_value_to_value(Session& session, const Value& rule_key, const Value& old_and_new) {
-  if (!session.data.is_block() || !old_and_new.is_block() || old_and_new.as_block().size() < 2)
-    return;
-  const Value old_value = old_and_new.as_block().values[0];
-  const Value new_value = old_and_new.as_block().values[1];
-  const std::string rule = key_text(rule_key);
-  std::optional<std::string> node;
-  std::string key = rule;
-  if (const auto gt = rule.find('>'); gt != std::string::npos) {
-    node = rule.substr(0, gt);
-    key = rule.substr(gt + 1);
-    if (const auto second = key.find('>'); second != std::string::npos) key.resize(second);
   }
-  std::optional<std::string> current_node;
-  std::function<void(Block&)> walk = [&](Block& block) {
+};
+
+struct ChangeWalk {
+  Value old_value;
+  Value new_value;
+  std::optional<std::string> node;
+  std::string key;
+  // The key of the block entered last (it stays set after that block is left).
+  const Value* current_node = nullptr;
+
+  void walk(Block& block) {
     for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
       Value& v = block.values[i + 1];
       if (v.is_block()) {
-        current_node = key_text(block.values[i]);
-        Value inner = v;
-        walk(inner.as_block());
+        current_node = &block.values[i];
+        walk(v.as_block());
         continue;
       }
       if (!same_key(block.values[i], key)) continue;
-      if (node && !(current_node && equal_ignoring_case(*current_node, *node))) continue;
+      if (node && !(current_node && same_key(*current_node, *node))) continue;
       if (old_matches(old_value, v)) {
         const bool nl = v.new_line();
         v = copy(new_value);
         v.set_new_line(nl);
       }
     }
-  };
-  walk(session.data.as_block());
+  }
+};
+
+}  // namespace
+
+void inject_tags(Session& session, const Value& key, InjectMode mode, const Value& recipients) {
+  if (!session.data.is_block()) return;
+  InjectWalk walk{session, mode, key_text(key), {}, false, std::nullopt};
+  walk.no_recipients =
+      mode == InjectMode::InNames && (!recipients.is_block() || recipients.as_block().empty());
+  if (mode == InjectMode::InNames && recipients.is_block()) {
+    for (const auto& r : recipients.as_block().values) walk.recipients.push_back(key_text(r));
+  }
+  walk.walk(session.data.as_block());
+}
+
+void enumerate_data(Session& session, const Value& node_name) {
+  if (!session.data.is_block()) return;
+  EnumerateWalk walk{key_text(node_name)};
+  walk.walk(session.data.as_block());
+}
+
+void change_value_to_value(Session& session, const Value& rule_key, const Value& old_and_new) {
+  if (!session.data.is_block() || !old_and_new.is_block() || old_and_new.as_block().size() < 2)
+    return;
+  ChangeWalk walk;
+  walk.old_value = old_and_new.as_block().values[0];
+  walk.new_value = old_and_new.as_block().values[1];
+  const std::string rule = key_text(rule_key);
+  walk.key = rule;
+  if (const auto gt = rule.find('>'); gt != std::string::npos) {
+    walk.node = rule.substr(0, gt);
+    walk.key = rule.substr(gt + 1);
+    if (const auto second = walk.key.find('>'); second != std::string::npos)
+      walk.key.resize(second);
+  }
+  walk.walk(session.data.as_block());
 }
 
 void create_injected_data_copy(Session& session) {

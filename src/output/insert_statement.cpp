@@ -8,23 +8,40 @@
 namespace lorvane {
 namespace {
 
-std::string joined_rows(const std::vector<Value>& rows) {
-  std::string out;
+void append_joined_rows(std::string& out, const std::vector<Value>& rows) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (i > 0) out += ",";
-    out += rows[i].is_block() ? block_to_sql_values_with_round_brackets(rows[i].as_block())
-                              : "(" + sql_literal(rows[i]) + ")";
+    if (rows[i].is_block()) {
+      append_sql_values_with_round_brackets(out, rows[i].as_block());
+    } else {
+      out += '(';
+      append_sql_literal(out, rows[i]);
+      out += ')';
+    }
   }
+}
+
+std::string joined_rows(const std::vector<Value>& rows) {
+  std::string out;
+  append_joined_rows(out, rows);
   return out;
 }
 
-// Two rows give the same key exactly when they are strictly equal value for value.
+// Two rows give the same key exactly when they are strictly equal value for value. A string's
+// written form is a one-to-one function of its text, so its text (with its length, to keep the
+// key unambiguous) stands for it.
 std::string strict_row_key(const Value& row) {
   std::string key;
   auto add = [&key](const Value& v) {
     key += kind_name(v.kind());
     key += ':';
-    key += write(v);
+    if (v.is_string()) {
+      key += std::to_string(v.as_string().size());
+      key += ':';
+      key += v.as_string();
+    } else {
+      key += write(v);
+    }
     key += '\x1f';
   };
   if (row.is_block()) {
@@ -51,7 +68,11 @@ std::string InsertStatement::prepared_text() const {
 }
 
 std::string InsertStatement::plain_text(const std::vector<Value>& rows) const {
-  return head() + joined_rows(rows) + conflict_clause() + ";";
+  std::string out = head();
+  append_joined_rows(out, rows);
+  out += conflict_clause();
+  out += ';';
+  return out;
 }
 
 std::vector<Value> rows_to_send(const std::vector<Value>& rows, bool has_conflict_clause) {
@@ -59,6 +80,7 @@ std::vector<Value> rows_to_send(const std::vector<Value>& rows, bool has_conflic
   // Rows are compared strictly (kind and letter case count) through a text key per row, so a
   // large table costs one pass.
   std::unordered_set<std::string> seen;
+  seen.reserve(rows.size());
   std::vector<Value> kept;
   kept.reserve(rows.size());
   for (const auto& row : rows) {

@@ -9,15 +9,27 @@
 namespace lorvane {
 namespace {
 
+// Appends the text in quotes, each quote inside doubled; runs without a quote go in one piece.
+void append_doubled(std::string& out, std::string_view text, char quote) {
+  out += quote;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t q = text.find(quote, start);
+    if (q == std::string_view::npos) {
+      out.append(text.substr(start));
+      break;
+    }
+    out.append(text.substr(start, q + 1 - start));
+    out += quote;
+    start = q + 1;
+  }
+  out += quote;
+}
+
 std::string doubled(std::string_view text, char quote) {
   std::string out;
   out.reserve(text.size() + 2);
-  out += quote;
-  for (char c : text) {
-    out += c;
-    if (c == quote) out += quote;
-  }
-  out += quote;
+  append_doubled(out, text, quote);
   return out;
 }
 
@@ -62,6 +74,21 @@ std::string sql_quoted_text(std::string_view text) {
 std::string sql_value_text(const Value& v) {
   if (v.is(Kind::Date)) return iso_date_text(v.as_date());
   return form(v);
+}
+
+void append_sql_literal(std::string& out, const Value& v) {
+  switch (v.kind()) {
+    case Kind::String:
+    case Kind::File:
+      // The text as it is (what sql_value_text gives for these kinds), quoted.
+      append_doubled(out, v.as_string(), '\'');
+      return;
+    case Kind::Integer:
+      out += std::to_string(v.as_integer());
+      return;
+    default:
+      out += sql_literal(v);
+  }
 }
 
 std::string sql_literal(const Value& v) {
@@ -123,13 +150,19 @@ std::optional<std::string> generate_do_update_part(const std::vector<std::string
   return out;
 }
 
-std::string block_to_sql_values_with_round_brackets(const Block& row) {
-  std::string out = "(";
+void append_sql_values_with_round_brackets(std::string& out, const Block& row) {
+  out += '(';
   for (std::size_t i = 0; i < row.values.size(); ++i) {
     if (i > 0) out += ", ";
-    out += sql_literal(row.values[i]);
+    append_sql_literal(out, row.values[i]);
   }
-  return out + ")";
+  out += ')';
+}
+
+std::string block_to_sql_values_with_round_brackets(const Block& row) {
+  std::string out;
+  append_sql_values_with_round_brackets(out, row);
+  return out;
 }
 
 std::string block_to_quoted_round_brackets(const Block& items, QuoteOptions options) {

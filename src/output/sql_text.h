@@ -25,6 +25,8 @@ std::string sql_value_text(const Value& v);
 // A value as a literal: none gives NULL, integers, floats and logic values are bare, every other
 // value is quoted.
 std::string sql_literal(const Value& v);
+// The same, appended to `out` (no string of its own for text and integers).
+void append_sql_literal(std::string& out, const Value& v);
 // "name" with every double quote doubled.
 std::string sql_column_name(std::string_view name);
 // A table name: kept when plain, quoted otherwise.
@@ -40,6 +42,7 @@ std::string generate_values_placeholder(std::size_t count);
 std::optional<std::string> generate_do_update_part(const std::vector<std::string>& columns);
 // block-to-sql-values-with-round-brackets: "(" + literals joined by ", " + ")".
 std::string block_to_sql_values_with_round_brackets(const Block& row);
+void append_sql_values_with_round_brackets(std::string& out, const Block& row);
 
 // block-to-quoted-round-brackets: the list formatter of the job queries and column lists.
 enum class QuoteStyle { Double, Single, NoQuote };

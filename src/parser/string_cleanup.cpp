@@ -22,9 +22,23 @@ bool starts_with_quot_entity(std::string_view text, std::size_t i) {
   return true;
 }
 
+// Whether the cleanup would leave the text as it is: no entity or quote to turn or strip, no
+// white space at the ends, no two blanks in a row. Most values pass this one scan.
+bool already_clean(std::string_view text) {
+  if (text.empty()) return true;
+  if (is_ascii_space(text.front()) || is_ascii_space(text.back())) return false;
+  char previous = '\0';
+  for (const char c : text) {
+    if (c == '&' || c == '\'' || c == '"' || (c == ' ' && previous == ' ')) return false;
+    previous = c;
+  }
+  return true;
+}
+
 }  // namespace
 
 void string_cleanup(std::string& text) {
+  if (already_clean(text)) return;
   // 1-2: &quot; (any case) and apostrophes become double quotes.
   std::string out;
   out.reserve(text.size());

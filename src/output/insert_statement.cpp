@@ -1,5 +1,8 @@
 #include "output/insert_statement.h"
 
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <unordered_set>
 
 #include "output/sql_text.h"
@@ -27,30 +30,55 @@ std::string joined_rows(const std::vector<Value>& rows) {
   return out;
 }
 
-// Two rows give the same key exactly when they are strictly equal value for value. A string's
-// written form is a one-to-one function of its text, so its text (with its length, to keep the
-// key unambiguous) stands for it.
-std::string strict_row_key(const Value& row) {
-  std::string key;
-  auto add = [&key](const Value& v) {
-    key += kind_name(v.kind());
-    key += ':';
-    if (v.is_string()) {
-      key += std::to_string(v.as_string().size());
-      key += ':';
-      key += v.as_string();
-    } else {
-      key += write(v);
-    }
-    key += '\x1f';
-  };
-  if (row.is_block()) {
-    for (const auto& v : row.as_block().values) add(v);
-  } else {
-    add(row);
-  }
-  return key;
+// Rows are duplicates when they are strictly equal value for value: the same kind name and the
+// same written form. A row that is not a block counts as a row of that one value.
+std::span<const Value> row_values(const Value& row) {
+  if (row.is_block()) return row.as_block().values;
+  return {&row, 1};
 }
+
+// A string's written form is a one-to-one function of its text, and an integer's of its number,
+// so those compare without writing them.
+bool strictly_same(const Value& a, const Value& b) {
+  if (kind_name(a.kind()) != kind_name(b.kind())) return false;
+  if (a.is_string() && b.is_string()) return a.as_string() == b.as_string();
+  if (a.is_integer() && b.is_integer()) return a.as_integer() == b.as_integer();
+  if (a.is_none() && b.is_none()) return true;
+  return write(a) == write(b);
+}
+
+std::size_t strict_hash(const Value& v) {
+  const std::size_t kind = std::hash<std::string_view>{}(kind_name(v.kind()));
+  std::size_t content = 0;
+  if (v.is_string()) {
+    content = std::hash<std::string_view>{}(v.as_string());
+  } else if (v.is_integer()) {
+    content = std::hash<std::int32_t>{}(v.as_integer());
+  } else if (!v.is_none()) {
+    content = std::hash<std::string>{}(write(v));
+  }
+  return kind * 31 + content;
+}
+
+struct RowHash {
+  std::size_t operator()(const Value* row) const {
+    std::size_t h = 0;
+    for (const auto& v : row_values(*row)) h = h * 1000003 + strict_hash(v);
+    return h;
+  }
+};
+
+struct RowsEqual {
+  bool operator()(const Value* a, const Value* b) const {
+    const auto x = row_values(*a);
+    const auto y = row_values(*b);
+    if (x.size() != y.size()) return false;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      if (!strictly_same(x[i], y[i])) return false;
+    }
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -77,14 +105,14 @@ std::string InsertStatement::plain_text(const std::vector<Value>& rows) const {
 
 std::vector<Value> rows_to_send(const std::vector<Value>& rows, bool has_conflict_clause) {
   if (!has_conflict_clause) return rows;
-  // Rows are compared strictly (kind and letter case count) through a text key per row, so a
+  // Rows are compared strictly (kind and letter case count) through a hash of each row, so a
   // large table costs one pass.
-  std::unordered_set<std::string> seen;
+  std::unordered_set<const Value*, RowHash, RowsEqual> seen;
   seen.reserve(rows.size());
   std::vector<Value> kept;
   kept.reserve(rows.size());
   for (const auto& row : rows) {
-    if (seen.insert(strict_row_key(row)).second) kept.push_back(row);
+    if (seen.insert(&row).second) kept.push_back(row);
   }
   return kept;
 }

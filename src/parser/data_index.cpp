@@ -219,7 +219,8 @@ bool DataIndex::place(Node* scope, std::uint32_t key, const Value& value, const 
   const std::uint32_t element = target->open[found->open_index].element;
 
   // The walk passes everything in the scope except what follows the slot in its own block.
-  std::vector<Node*> path;  // target up to scope
+  std::vector<Node*>& path = path_;  // target up to scope
+  path.clear();
   for (Node* n = target; n != scope; n = n->parent) path.push_back(n);
   Node* level = scope;
   for (auto it = path.rbegin(); it != path.rend(); ++it) {

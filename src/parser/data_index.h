@@ -53,6 +53,7 @@ class DataIndex {
 
  private:
   std::unique_ptr<Node> root_;
+  std::vector<Node*> path_;  // place's scratch: the nodes from the target up to the scope
 };
 
 }  // namespace lorvane

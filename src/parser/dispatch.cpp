@@ -163,6 +163,7 @@ void run_parser(Session& session, std::string_view text) {
   // The ignore file may have changed since the last parse: look at it again.
   parser_runtime(session).ignore_cache.check_again();
   parser_runtime(session).casting_index.clear();
+  parser_runtime(session).unknown_chains.check_again();
   ScanOptions options;
   options.ignore_namespaces = session.config.ignore_namespaces;
   options.ignore_tag_attributes = session.config.ignore_tag_attributes;

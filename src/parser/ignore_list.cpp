@@ -9,6 +9,7 @@
 
 #include "parser/parser_runtime.h"
 #include "store/notation.h"
+#include "store/notation_text.h"
 #include "store/project_paths.h"
 #include "store/utf8_text.h"
 
@@ -34,10 +35,41 @@ std::vector<std::string> names_of(const Value& entry) {
 }  // namespace
 
 std::string bracketed_chain(const std::vector<std::string>& stack) {
-  std::vector<Value> names;
-  names.reserve(stack.size());
-  for (const auto& n : stack) names.push_back(Value::string(n));
-  return write(Value::block(std::move(names)));
+  // What the notation writes for a block of these strings, without making the block.
+  std::string out = "[";
+  for (std::size_t i = 0; i < stack.size(); ++i) {
+    if (i > 0) out += ' ';
+    notation::append_quoted_text(out, stack[i]);
+  }
+  out += ']';
+  return out;
+}
+
+void UnknownChains::sync(const std::vector<std::string>& list) {
+  if (synced_ && synced_size_ == list.size()) return;
+  entries_.clear();
+  entries_.insert(list.begin(), list.end());
+  seen_stacks_.clear();
+  synced_size_ = list.size();
+  synced_ = true;
+}
+
+std::optional<std::string> UnknownChains::add(std::vector<std::string>& list,
+                                              const std::vector<std::string>& stack) {
+  sync(list);
+  stack_key_.clear();
+  for (const auto& name : stack) {
+    const auto size = static_cast<std::uint32_t>(name.size());
+    stack_key_.append(reinterpret_cast<const char*>(&size), sizeof size);
+    stack_key_ += name;
+  }
+  if (seen_stacks_.find(std::string_view(stack_key_)) != seen_stacks_.end()) return std::nullopt;
+  seen_stacks_.insert(stack_key_);
+  std::string entry = bracketed_chain(stack);
+  if (!entries_.insert(entry).second) return std::nullopt;
+  list.push_back(entry);
+  synced_size_ = list.size();
+  return entry;
 }
 
 std::string chain_text_of_bracketed(std::string_view bracketed) {
@@ -163,13 +195,11 @@ namespace {
 // Records a chain that is neither matched nor ignored in the unknown list (and the window's).
 void record_unknown(Session& session, const std::vector<std::string>& stack, const Value& value) {
   auto& state = session.parser_state;
-  const std::string entry = bracketed_chain(stack);
-  if (std::find(state.unknown_tag_list.begin(), state.unknown_tag_list.end(), entry) ==
-      state.unknown_tag_list.end()) {
-    state.unknown_tag_list.push_back(entry);
+  if (const auto entry =
+          parser_runtime(session).unknown_chains.add(state.unknown_tag_list, stack)) {
     if (session.ui) {
       const std::string text = value.is_string() ? value.as_string() : form(value);
-      session.ui->add_unknown_chain_line(entry + ": " + std::string(utf8_substr(text, 0, 45)));
+      session.ui->add_unknown_chain_line(*entry + ": " + std::string(utf8_substr(text, 0, 45)));
     }
   }
 }

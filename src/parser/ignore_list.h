@@ -90,6 +90,34 @@ class IgnoreFileCache {
   std::filesystem::path for_path_;
 };
 
+// The entries of the unknown list as a set, so that a chain met again is found without a scan
+// of the list. The set is taken anew from the list at the start of each parse and whenever the
+// list's length is not what the set last saw (the window removes entries; a file reset clears
+// the list).
+class UnknownChains {
+ public:
+  // Appends the stack's bracketed entry to the list unless the list holds it; the entry when it
+  // was appended.
+  std::optional<std::string> add(std::vector<std::string>& list,
+                                 const std::vector<std::string>& stack);
+  void check_again() { synced_ = false; }
+
+ private:
+  void sync(const std::vector<std::string>& list);
+
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_set<std::string, TextHash, std::equal_to<>> entries_;  // bracketed entries
+  // Stacks (each name with its length before it) whose entry is known to be in the list since
+  // the last sync: a chain met again needs no bracketed text.
+  std::unordered_set<std::string, TextHash, std::equal_to<>> seen_stacks_;
+  std::string stack_key_;
+  std::size_t synced_size_ = 0;
+  bool synced_ = false;
+};
+
 // The ignore file of a section in the open project.
 std::filesystem::path ignore_file_path(const Session& session, const Value& section);
 // Makes the next ignore check look at the file again (after the program wrote an ignore file).

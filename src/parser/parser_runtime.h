@@ -27,6 +27,8 @@ struct ParserRuntime {
   // The matching rules as a lookup table, rebuilt for every scan.
   ChainRules chain_rules;
   IgnoreFileCache ignore_cache;
+  // The unknown list's entries as a set (record of unmatched, unignored chains).
+  UnknownChains unknown_chains;
   // The current section's casting lists by key, rebuilt for every scan.
   CastingIndex casting_index;
   // Growth problems of the current file: the node names already reported, and the first

@@ -10,8 +10,9 @@ namespace lorvane::notation {
 
 std::string float_text(double d);                // always with a decimal point: 12.0
 std::string quoted_text(std::string_view text);  // "..." or {...} with caret escapes
-std::string char_text(char32_t c);               // #"a"
-std::string date_text(const Date& d);            // 2024-01-31, 2024-01-31/10:30, .../10:30:15
+void append_quoted_text(std::string& out, std::string_view text);  // the same, appended
+std::string char_text(char32_t c);                                 // #"a"
+std::string date_text(const Date& d);  // 2024-01-31, 2024-01-31/10:30, .../10:30:15
 std::string time_text(const TimeOfDay& t);
 std::string tuple_text(const Tuple& t);
 std::string file_text(std::string_view path);  // %name or %"name with blanks"

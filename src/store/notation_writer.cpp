@@ -50,9 +50,7 @@ bool has_balanced_braces(std::string_view text) {
 
 }  // namespace
 
-std::string quoted_text(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
+void append_quoted_text(std::string& out, std::string_view text) {
   bool braced = text.find('\n') != std::string_view::npos && has_balanced_braces(text);
   out += braced ? '{' : '"';
   for (char c : text) {
@@ -94,6 +92,12 @@ std::string quoted_text(std::string_view text) {
     }
   }
   out += braced ? '}' : '"';
+}
+
+std::string quoted_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  append_quoted_text(out, text);
   return out;
 }
 
@@ -190,7 +194,7 @@ class Writer {
         out += float_text(v.as_float());
         break;
       case Kind::String:
-        out += quoted_text(v.as_string());
+        append_quoted_text(out, v.as_string());
         break;
       case Kind::Word:
         out += v.spelling();

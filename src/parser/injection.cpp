@@ -38,6 +38,13 @@ bool same_key(const Value& a, std::string_view name) {
   return equal_ignoring_case(form(a), name);
 }
 
+// Puts a pair at the head of a block. The block grows by exactly the pair: an insertion into a
+// full vector would double its capacity, and every instance of a large document takes one.
+void insert_pair_at_head(Block& b, Value key, Value value) {
+  if (b.values.capacity() < b.values.size() + 2) b.values.reserve(b.values.size() + 2);
+  b.values.insert(b.values.begin(), {std::move(key), std::move(value)});
+}
+
 // The walks below go depth-first through key/value blocks; a child block is changed in place
 // through its key's value (a block never holds itself, so the parent's pairs stay put).
 
@@ -105,7 +112,7 @@ struct InjectWalk {
         if (insert) {
           Value value = copy(*current);
           value.set_new_line(false);
-          b.values.insert(b.values.begin(), {Value::set_word(name), value});
+          insert_pair_at_head(b, Value::set_word(name), std::move(value));
         }
       }
       walk(b);
@@ -122,8 +129,7 @@ struct EnumerateWalk {
       const Value& v = block.values[i + 1];
       if (!v.is_block()) continue;
       if (same_key(block.values[i], name)) {
-        v.as_block().values.insert(v.as_block().values.begin(),
-                                   {Value::set_word("item_number"), Value::integer(counter)});
+        insert_pair_at_head(v.as_block(), Value::set_word("item_number"), Value::integer(counter));
         ++counter;
       } else {
         counter = 1;

@@ -111,7 +111,7 @@ using MapPtr = std::shared_ptr<Map>;
 
 class Value {
  public:
-  Value() = default;  // none
+  Value() noexcept {}  // none (user-provided, so a const Value needs no initialiser)
 
   // Constructors by kind.
   static Value none() { return Value(); }

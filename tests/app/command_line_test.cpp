@@ -10,14 +10,8 @@
 namespace lorvane {
 namespace {
 
+using testing::lines_of;
 using testing::TempDir;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
 
 TEST(CommandLinePieces, SplitsArgumentsAsTheOptionsTakeThem) {
   EXPECT_EQ(second_piece("-proj=a=b"), "a");

@@ -23,6 +23,7 @@ namespace lorvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::lines_of;
 using testing::ProgramResult;
 using testing::read_text;
 using testing::write_text;
@@ -237,12 +238,12 @@ class QueueRun {
   // marked success (order N<id> from row id), each once and with all `lines` of its lines.
   void expect_queue_agrees_with_target(int lines) const {
     std::string expected;
-    for (const auto& line : split_lines(source->run(
+    for (const auto& line : lines_of(source->run(
              "SELECT id FROM xml_files WHERE parsing_status = 'success' ORDER BY id;"))) {
       expected += "N" + line + "|" + std::to_string(lines) + "\n";
     }
     std::string held;
-    auto rows = split_lines(documents());
+    auto rows = lines_of(documents());
     std::sort(rows.begin(), rows.end(), [](const std::string& a, const std::string& b) {
       return std::stoi(a.substr(1)) < std::stoi(b.substr(1));
     });
@@ -251,12 +252,6 @@ class QueueRun {
     EXPECT_EQ(
         target->run("SELECT COUNT(*) FROM lines WHERE number NOT IN (SELECT number FROM doc);"),
         "0\n");
-  }
-  static std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
   }
 
   fs::path xml_folder() const { return xml_; }

@@ -20,7 +20,7 @@ std::filesystem::path cases_folder() {
   return std::filesystem::path(LORVANE_SOURCE_DIR) / "tests" / "fixtures" / "parser";
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
+std::vector<std::string> non_empty_lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
@@ -43,14 +43,14 @@ void run_case(const std::filesystem::path& folder, bool reference_walk) {
 
   const auto unknown_file = folder / "unknown.txt";
   const std::vector<std::string> unknown = std::filesystem::exists(unknown_file)
-                                               ? lines_of(read_text(unknown_file))
+                                               ? non_empty_lines(read_text(unknown_file))
                                                : std::vector<std::string>{};
   EXPECT_EQ(f.session.parser_state.unknown_tag_list, unknown) << label;
 
   const auto console_file = folder / "console.txt";
   if (std::filesystem::exists(console_file)) {
     const std::string console = f.out.text();
-    for (const auto& line : lines_of(read_text(console_file))) {
+    for (const auto& line : non_empty_lines(read_text(console_file))) {
       EXPECT_NE(console.find(line + "\n"), std::string::npos) << label << ": " << line;
     }
   }

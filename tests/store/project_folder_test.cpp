@@ -16,21 +16,10 @@
 namespace lorvane {
 namespace {
 
+using testing::lines_of;
 using testing::read_text;
 using testing::TempDir;
 using testing::write_text;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (text[i] == '\n') {
-      out.push_back(text.substr(start, i - start));
-      start = i + 1;
-    }
-  if (start < text.size()) out.push_back(text.substr(start));
-  return out;
-}
 
 auto all_fields(const Config& c) {
   return std::tie(c.root_xml_folder, c.xml_filling_stat, c.ignore_namespaces,

@@ -1,5 +1,7 @@
 #include "support/run_program.h"
 
+#include "support/temp_dir.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -59,10 +61,7 @@ struct Pipe {
 }  // namespace
 
 std::vector<std::string> ProgramResult::lines() const {
-  std::vector<std::string> out;
-  std::istringstream in(output);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
+  return lines_of(output);
 }
 
 ProgramResult run_program(const std::filesystem::path& program,

@@ -4,6 +4,7 @@
 // tests use a recorder.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,13 @@ class TargetStatement {
   // Prepares the text once and runs it for all rows (each a block of values in placeholder
   // order). Raises lorvane::Error when the database refuses.
   virtual void execute_prepared(const std::string& sql, const std::vector<Value>& rows) = 0;
+  // How many rows of a table with `columns` columns one INSERT should carry in its VALUES list.
+  // 1 sends every row as a parameter array to a one-row statement; a target whose driver
+  // prepares each bound row anew does better with many rows per statement.
+  virtual std::size_t rows_per_insert(std::size_t columns) const {
+    (void)columns;
+    return 1;
+  }
   // One document's statements run between begin() and commit(); rollback() undoes them.
   virtual void begin() {}
   virtual void commit() {}

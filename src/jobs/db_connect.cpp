@@ -116,8 +116,15 @@ void dbconnect(Session& session, const SqlConnector& connect) {
   }
   links->targetdb_connection = target.connection;
   links->data_insert_statement = target.statement;
-  session.data_insert_statement =
-      std::make_shared<PortTargetStatement>(target.connection, target.statement);
+  // SQLite's driver prepares every row of a parameter array anew, so its INSERTs carry their
+  // rows in one VALUES list instead, up to SQLite's default limit of host parameters (rows run
+  // one after another there, as in an array). PostgreSQL's driver handles arrays itself.
+  constexpr std::size_t kSqliteParametersPerStatement = 32766;
+  const std::size_t parameters_per_insert =
+      database_kind(config.target_database) == DatabaseKind::SQLite ? kSqliteParametersPerStatement
+                                                                    : 0;
+  session.data_insert_statement = std::make_shared<PortTargetStatement>(
+      target.connection, target.statement, parameters_per_insert);
   session.console.line("[SUCCESS] Target Database connected:", config.target_database);
   state.is_target_db_connected = true;
 }

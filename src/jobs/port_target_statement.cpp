@@ -1,12 +1,16 @@
 #include "jobs/port_target_statement.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace lorvane {
 
 PortTargetStatement::PortTargetStatement(std::shared_ptr<SqlConnection> connection,
-                                         std::shared_ptr<SqlStatement> statement)
-    : connection_(std::move(connection)), statement_(std::move(statement)) {}
+                                         std::shared_ptr<SqlStatement> statement,
+                                         std::size_t parameters_per_insert)
+    : connection_(std::move(connection)),
+      statement_(std::move(statement)),
+      parameters_per_insert_(parameters_per_insert) {}
 
 void PortTargetStatement::execute(const std::string& sql) {
   statement_->run(sql);
@@ -14,6 +18,12 @@ void PortTargetStatement::execute(const std::string& sql) {
 
 void PortTargetStatement::execute_prepared(const std::string& sql, const std::vector<Value>& rows) {
   statement_->run(sql, rows);
+}
+
+std::size_t PortTargetStatement::rows_per_insert(std::size_t columns) const {
+  constexpr std::size_t kMostRows = 1000;
+  if (parameters_per_insert_ == 0 || columns == 0) return 1;
+  return std::clamp<std::size_t>(parameters_per_insert_ / columns, 1, kMostRows);
 }
 
 void PortTargetStatement::begin() {

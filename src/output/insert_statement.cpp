@@ -91,8 +91,15 @@ std::string InsertStatement::conflict_clause() const {
   return "\n ON CONFLICT " + sql_column_list(*rule) + generate_do_update_part(columns).value_or("");
 }
 
-std::string InsertStatement::prepared_text() const {
-  return head() + generate_values_placeholder(columns.size()) + conflict_clause();
+std::string InsertStatement::prepared_text(std::size_t rows) const {
+  const std::string one_row = generate_values_placeholder(columns.size());
+  std::string out = head();
+  out.reserve(out.size() + rows * (one_row.size() + 1) + 64);
+  for (std::size_t i = 0; i < rows; ++i) {
+    if (i > 0) out += ',';
+    out += one_row;
+  }
+  return out + conflict_clause();
 }
 
 std::string InsertStatement::plain_text(const std::vector<Value>& rows) const {

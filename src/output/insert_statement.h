@@ -19,7 +19,8 @@ struct InsertStatement {
   std::optional<std::vector<std::string>> rule;
 
   bool has_conflict_clause() const { return rule && !rule->empty(); }
-  std::string prepared_text() const;
+  // The text with placeholders for `rows` rows in its VALUES list.
+  std::string prepared_text(std::size_t rows = 1) const;
   // The rows written in place of the placeholders, ";" at the end.
   std::string plain_text(const std::vector<Value>& rows) const;
 

@@ -2,6 +2,7 @@
 
 #include "output/delete_step.h"
 #include "output/flat_data.h"
+#include "output/insert_sending.h"
 #include "output/insert_statement.h"
 #include "output/query_log.h"
 #include "output/statement_errors.h"
@@ -61,7 +62,7 @@ MaybeError run_insert_path(Session& session, SqlMode mode) {
       if (!session.parser_state.is_target_db_connected || !session.data_insert_statement) {
         raise("Connection to DB not opened");
       }
-      session.data_insert_statement->execute_prepared(insert.prepared_text(), rows);
+      send_insert(*session.data_insert_statement, insert, rows);
     } catch (const Error& e) {
       report_failed_insert(session, insert, rows, statement_error_text(e.value()));
       failed_tables.push_back(table.name);

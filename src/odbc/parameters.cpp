@@ -23,7 +23,7 @@ std::int64_t slot_size(const std::vector<Value>& rows, std::size_t p) {
     const Value& v = row.as_block().values[p];
     if (is_text(v)) {
       slot = std::max<std::int64_t>(
-          slot, (static_cast<std::int64_t>(to_utf16(v.as_string()).size()) + 1) * 2);
+          slot, (static_cast<std::int64_t>(utf16_length(v.as_string())) + 1) * 2);
     } else if (v.is(Kind::Binary)) {
       slot = std::max<std::int64_t>(slot, static_cast<std::int64_t>(v.as_binary().size()));
     } else if (v.is_integer()) {
@@ -55,10 +55,12 @@ void write_value(const Value& v, std::uint8_t* slot, std::int64_t slot_bytes, SQ
                  Binding& b) {
   indicator = 0;
   if (is_text(v)) {
-    std::u16string text = to_utf16(v.as_string());
-    std::memcpy(slot, text.data(), text.size() * 2);
-    std::memset(slot + text.size() * 2, 0, 2);
-    indicator = static_cast<SQLLEN>(text.size() * 2);
+    // The slot holds the longest text of the column and its terminating zero unit.
+    const std::string& text = v.as_string();
+    const std::size_t units = utf16_length(text);
+    write_utf16(text, slot);
+    std::memset(slot + units * 2, 0, 2);
+    indicator = static_cast<SQLLEN>(units * 2);
     b = {SQL_C_WCHAR, SQL_WVARCHAR, static_cast<SQLULEN>(slot_bytes / 2 - 1), 0};
   } else if (v.is(Kind::Binary)) {
     const auto& bytes = v.as_binary();

@@ -11,9 +11,11 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 }  // namespace
 
-std::u16string to_utf16(std::string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
+namespace {
+
+// Calls unit(u) for every UTF-16 unit of the UTF-8 text.
+template <typename Unit>
+void for_each_utf16_unit(std::string_view s, Unit&& unit) {
   std::size_t i = 0;
   while (i < s.size()) {
     auto b = static_cast<unsigned char>(s[i]);
@@ -40,13 +42,42 @@ std::u16string to_utf16(std::string_view s) {
     i += len;
     if (c >= 0x10000) {
       c -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (c >> 10));
-      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+      unit(static_cast<char16_t>(0xD800 + (c >> 10)));
+      unit(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
     } else {
-      out += static_cast<char16_t>(c);
+      unit(static_cast<char16_t>(c));
     }
   }
+}
+
+bool is_ascii(std::string_view s) {
+  for (char ch : s)
+    if (static_cast<unsigned char>(ch) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+std::u16string to_utf16(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  for_each_utf16_unit(s, [&out](char16_t u) { out += u; });
   return out;
+}
+
+std::size_t utf16_length(std::string_view s) {
+  if (is_ascii(s)) return s.size();
+  std::size_t units = 0;
+  for_each_utf16_unit(s, [&units](char16_t) { ++units; });
+  return units;
+}
+
+void write_utf16(std::string_view s, void* out) {
+  auto* bytes = static_cast<unsigned char*>(out);
+  for_each_utf16_unit(s, [&bytes](char16_t u) {
+    std::memcpy(bytes, &u, sizeof u);
+    bytes += sizeof u;
+  });
 }
 
 std::string to_utf8(std::u16string_view s) {

@@ -158,6 +158,13 @@ TEST(WideText, RoundTripsAndReplacesBadBytes) {
     EXPECT_EQ(to_utf8(to_utf16(text)), text);
   }
   EXPECT_EQ(to_utf16("😀").size(), 2u);
+  // The in-place writer that binds parameters gives the same units and the same count.
+  for (const char* text : {"", "plain", "Ünïcode ✓", "emoji 😀 pair", "a\xff\xe2\x82"}) {
+    const std::u16string expected = to_utf16(text);
+    std::u16string written(utf16_length(text), u'?');
+    write_utf16(text, written.data());
+    EXPECT_EQ(written, expected) << text;
+  }
   EXPECT_EQ(to_utf8(to_utf16("a\xff"
                              "b")),
             "a\xEF\xBF\xBD"

@@ -31,6 +31,8 @@ LABELS = {
     "queue_pg": "Lorvane queue run -> PostgreSQL",
     "ceiling_sqlite_array": "array-bound INSERT -> SQLite",
     "ceiling_pg_array": "array-bound INSERT -> PostgreSQL",
+    "ceiling_sqlite_array_per_doc": "array-bound INSERT -> SQLite, a transaction per document",
+    "ceiling_pg_array_per_doc": "array-bound INSERT -> PostgreSQL, a transaction per document",
     "ceiling_sqlite_import": "sqlite3 .import",
     "ceiling_pg_copy": "psql \\copy",
 }
@@ -144,6 +146,17 @@ def print_goals(rows, out):
         q, c = secs(rows, queue, "small"), secs(rows, ceiling, "small")
         r = c / q if q and c else None
         goal(out, "%s >= 0.9x %s" % (LABELS[queue], LABELS[ceiling]), r and "%.2fx" % r, r and r >= 0.9)
+        # The same with the parse taken out: the queue run less the in-process conversion of the
+        # same files to SQL text, i.e. what delivering the rows costs (shown, not a goal).
+        per_doc = secs(rows, ceiling + "_per_doc", "small")
+        r = per_doc / q if q and per_doc else None
+        out.write("| (%s against %s) | %s | shown |\n"
+                  % (LABELS[queue], LABELS[ceiling + "_per_doc"], r and "%.2fx" % r or "n/a"))
+        p = secs(rows, "small_sql_inproc", "small")
+        d = q - p if q and p and q > p else None
+        r = c / d if d and c else None
+        out.write("| (delivery alone: %s less the parse) | %s | shown |\n"
+                  % (LABELS[queue], r and "%.2fx" % r or "n/a"))
     d = [r for r in rows if r["case"] == "lorvane_detect20" and r["secs"]]
     if d:
         s = secs(rows, "lorvane_scan", d[0]["label"])

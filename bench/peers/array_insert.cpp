@@ -1,12 +1,16 @@
 // The database ceiling: inserts the rows of tab-separated files (\N for NULL) into their tables
 // with one prepared INSERT per table, all rows bound as parameter arrays, in one transaction.
 // It talks to the driver manager directly, so it measures the driver and the database alone.
+// With --transactions=N the rows are cut into N transactions, each with its share of every
+// table's rows (as N documents would be delivered one transaction each).
 //
-// Usage: array_insert CONNECTION-STRING TABLE FILE [TABLE FILE ...]
+// Usage: array_insert [--transactions=N] CONNECTION-STRING TABLE FILE [TABLE FILE ...]
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -56,12 +60,19 @@ std::vector<std::vector<std::string>> read_rows(const char* path,
 }
 
 // Inserts one table's rows; false after a reported failure.
-bool insert_table(SQLHDBC dbc, const std::string& table, const char* path, long& inserted) {
+struct TableRows {
+  std::string table;
+  std::vector<std::vector<std::string>> rows;
   std::vector<std::vector<bool>> nulls;
-  auto rows = read_rows(path, nulls);
-  if (rows.empty()) return true;
+};
+
+// Inserts rows [first, last) of one table.
+bool insert_rows(SQLHDBC dbc, const TableRows& t, size_t first, size_t last, long& inserted) {
+  if (first >= last) return true;
+  const auto& rows = t.rows;
+  const auto& nulls = t.nulls;
   size_t columns = rows.front().size();
-  std::string sql = "INSERT INTO " + table + " VALUES (";
+  std::string sql = "INSERT INTO " + t.table + " VALUES (";
   for (size_t c = 0; c < columns; ++c) sql += c == 0 ? "?" : ",?";
   sql += ")";
 
@@ -71,27 +82,27 @@ bool insert_table(SQLHDBC dbc, const std::string& table, const char* path, long&
     report(SQL_HANDLE_STMT, stmt, "prepare");
     return false;
   }
-  for (size_t first = 0; first < rows.size(); first += kChunkRows) {
-    size_t count = std::min(kChunkRows, rows.size() - first);
+  for (size_t from = first; from < last; from += kChunkRows) {
+    size_t count = std::min(kChunkRows, last - from);
     std::vector<std::vector<char>> buffers(columns);
     std::vector<std::vector<SQLLEN>> indicators(columns, std::vector<SQLLEN>(count));
     SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_BIND_TYPE, SQL_PARAM_BIND_BY_COLUMN, 0);
     SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(count), 0);
     for (size_t c = 0; c < columns; ++c) {
       size_t width = 1;
-      for (size_t r = 0; r < count; ++r) width = std::max(width, rows[first + r][c].size() + 1);
+      for (size_t r = 0; r < count; ++r) width = std::max(width, rows[from + r][c].size() + 1);
       buffers[c].assign(width * count, '\0');
       for (size_t r = 0; r < count; ++r) {
-        const std::string& v = rows[first + r][c];
+        const std::string& v = rows[from + r][c];
         std::memcpy(buffers[c].data() + r * width, v.data(), v.size());
-        indicators[c][r] = nulls[first + r][c] ? SQL_NULL_DATA : SQL_NTS;
+        indicators[c][r] = nulls[from + r][c] ? SQL_NULL_DATA : SQL_NTS;
       }
       SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(c + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
                        SQL_VARCHAR, width, 0, buffers[c].data(), static_cast<SQLLEN>(width),
                        indicators[c].data());
     }
     if (!ok(SQLExecute(stmt))) {
-      report(SQL_HANDLE_STMT, stmt, ("insert into " + table).c_str());
+      report(SQL_HANDLE_STMT, stmt, ("insert into " + t.table).c_str());
       return false;
     }
     inserted += static_cast<long>(count);
@@ -103,26 +114,46 @@ bool insert_table(SQLHDBC dbc, const std::string& table, const char* path, long&
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4 || argc % 2 != 0) {
-    std::fprintf(stderr, "usage: array_insert CONNECTION-STRING TABLE FILE [TABLE FILE ...]\n");
+  long transactions = 1;
+  int first_arg = 1;
+  if (argc > 1 && std::strncmp(argv[1], "--transactions=", 15) == 0) {
+    transactions = std::max(1L, std::strtol(argv[1] + 15, nullptr, 10));
+    first_arg = 2;
+  }
+  if (argc - first_arg < 3 || (argc - first_arg) % 2 != 1) {
+    std::fprintf(stderr,
+                 "usage: array_insert [--transactions=N] CONNECTION-STRING TABLE FILE [TABLE FILE "
+                 "...]\n");
     return 2;
+  }
+  std::vector<TableRows> tables;
+  for (int i = first_arg + 1; i + 1 < argc; i += 2) {
+    TableRows t;
+    t.table = argv[i];
+    t.rows = read_rows(argv[i + 1], t.nulls);
+    tables.push_back(std::move(t));
   }
   SQLHENV env = SQL_NULL_HENV;
   SQLHDBC dbc = SQL_NULL_HDBC;
   SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
   SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
   SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-  if (!ok(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(argv[1]), SQL_NTS, nullptr, 0,
-                           nullptr, SQL_DRIVER_NOPROMPT))) {
+  if (!ok(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(argv[first_arg]), SQL_NTS,
+                           nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
     report(SQL_HANDLE_DBC, dbc, "connect");
     return 1;
   }
   SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
   long inserted = 0;
   bool all_ok = true;
-  for (int i = 2; i + 1 < argc && all_ok; i += 2)
-    all_ok = insert_table(dbc, argv[i], argv[i + 1], inserted);
-  SQLEndTran(SQL_HANDLE_DBC, dbc, all_ok ? SQL_COMMIT : SQL_ROLLBACK);
+  const auto n = static_cast<size_t>(transactions);
+  for (size_t part = 0; part < n && all_ok; ++part) {
+    for (const TableRows& t : tables) {
+      const size_t first = t.rows.size() * part / n, last = t.rows.size() * (part + 1) / n;
+      if (!(all_ok = insert_rows(dbc, t, first, last, inserted))) break;
+    }
+    SQLEndTran(SQL_HANDLE_DBC, dbc, all_ok ? SQL_COMMIT : SQL_ROLLBACK);
+  }
   SQLDisconnect(dbc);
   SQLFreeHandle(SQL_HANDLE_DBC, dbc);
   SQLFreeHandle(SQL_HANDLE_ENV, env);

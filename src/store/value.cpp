@@ -213,21 +213,21 @@ Value Value::character(char32_t c) {
 Value Value::date(const Date& d) {
   Value v;
   v.kind_ = Kind::Date;
-  v.heap_ = d;
+  v.heap_ = std::make_shared<Date>(d);
   return v;
 }
 
 Value Value::time(const TimeOfDay& t) {
   Value v;
   v.kind_ = Kind::Time;
-  v.heap_ = t;
+  v.time_ = t;
   return v;
 }
 
 Value Value::tuple(const Tuple& t) {
   Value v;
   v.kind_ = Kind::Tuple;
-  v.heap_ = t;
+  v.heap_ = std::make_shared<Tuple>(t);
   return v;
 }
 
@@ -311,12 +311,12 @@ double Value::as_float() const {
 
 const std::string& Value::as_string() const {
   if (kind_ != Kind::File) require(Kind::String, "string");
-  return *std::get<std::shared_ptr<std::string>>(heap_);
+  return heap_as<std::string>();
 }
 
 std::string& Value::as_string() {
   if (kind_ != Kind::File) require(Kind::String, "string");
-  return *std::get<std::shared_ptr<std::string>>(heap_);
+  return heap_as<std::string>();
 }
 
 char32_t Value::as_char() const {
@@ -326,47 +326,47 @@ char32_t Value::as_char() const {
 
 const Date& Value::as_date() const {
   require(Kind::Date, "date");
-  return std::get<Date>(heap_);
+  return heap_as<Date>();
 }
 
 const TimeOfDay& Value::as_time() const {
   require(Kind::Time, "time");
-  return std::get<TimeOfDay>(heap_);
+  return time_;
 }
 
 const Tuple& Value::as_tuple() const {
   require(Kind::Tuple, "tuple");
-  return std::get<Tuple>(heap_);
+  return heap_as<Tuple>();
 }
 
 Block& Value::as_block() const {
   if (!is_series_of_values()) require(Kind::Block, "block");
-  return *std::get<BlockPtr>(heap_);
+  return heap_as<Block>();
 }
 
-const BlockPtr& Value::block_ptr() const {
+BlockPtr Value::block_ptr() const {
   if (!is_series_of_values()) require(Kind::Block, "block");
-  return std::get<BlockPtr>(heap_);
+  return std::static_pointer_cast<Block>(heap_);
 }
 
 Map& Value::as_map() const {
   require(Kind::Map, "map");
-  return *std::get<MapPtr>(heap_);
+  return heap_as<Map>();
 }
 
-const MapPtr& Value::map_ptr() const {
+MapPtr Value::map_ptr() const {
   require(Kind::Map, "map");
-  return std::get<MapPtr>(heap_);
+  return std::static_pointer_cast<Map>(heap_);
 }
 
 const std::vector<std::uint8_t>& Value::as_binary() const {
   require(Kind::Binary, "binary");
-  return *std::get<std::shared_ptr<std::vector<std::uint8_t>>>(heap_);
+  return heap_as<std::vector<std::uint8_t>>();
 }
 
-const std::shared_ptr<Object>& Value::as_object() const {
+std::shared_ptr<Object> Value::as_object() const {
   require(Kind::Object, "object");
-  return std::get<std::shared_ptr<Object>>(heap_);
+  return std::static_pointer_cast<Object>(heap_);
 }
 
 Value Value::with_kind(Kind k) const {
@@ -617,4 +617,10 @@ Value deep_copy(const Value& v) {
   return copy(v);
 }
 
+}  // namespace lorvane
+
+namespace lorvane {
+// Kind and line flag, the inline payload and one shared pointer: documents hold millions of
+// values, so their size is kept in check here.
+static_assert(sizeof(Value) <= 32, "a value should stay within 32 bytes");
 }  // namespace lorvane

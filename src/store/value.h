@@ -12,7 +12,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace lorvane {
@@ -181,11 +180,11 @@ class Value {
   const TimeOfDay& as_time() const;
   const Tuple& as_tuple() const;
   Block& as_block() const;  // block, paren or path
-  const BlockPtr& block_ptr() const;
+  BlockPtr block_ptr() const;
   Map& as_map() const;
-  const MapPtr& map_ptr() const;
+  MapPtr map_ptr() const;
   const std::vector<std::uint8_t>& as_binary() const;
-  const std::shared_ptr<Object>& as_object() const;
+  std::shared_ptr<Object> as_object() const;
 
   // The same value with another word kind (word <-> set-word ...); requires has_symbol().
   Value with_kind(Kind k) const;
@@ -207,12 +206,17 @@ class Value {
     double float_;
     char32_t char_;
     const Symbol* symbol_;
+    TimeOfDay time_;
   };
-  // Larger payloads: a date, time or tuple, the text of a string or file, the block of a
-  // block/paren/path, a map, bytes, an object. Only the one matching the kind is set.
-  std::variant<std::monostate, Date, TimeOfDay, Tuple, std::shared_ptr<std::string>, BlockPtr,
-               MapPtr, std::shared_ptr<std::vector<std::uint8_t>>, std::shared_ptr<Object>>
-      heap_;
+  // Larger payloads behind one shared pointer whose type the kind tells: the text of a string
+  // or file (std::string), the Block of a block/paren/path, a Map, bytes, an Object, a Date or a
+  // Tuple. One pointer rather than a variant keeps a value at 32 bytes; documents hold millions.
+  std::shared_ptr<void> heap_;
+
+  template <typename T>
+  T& heap_as() const {
+    return *static_cast<T*>(heap_.get());
+  }
 
   void require(Kind k, const char* what) const;
 };

@@ -32,6 +32,8 @@ std::string ChainRules::join_chain(const std::vector<std::string>& stack) {
 
 void ChainRules::build(const Value& rules) {
   sections_.clear();
+  last_symbol_ = nullptr;
+  last_table_ = nullptr;
   if (!rules.is_map()) return;
   for (const auto& section : rules.as_map().entries()) {
     auto& table = sections_[folded_name(section.key)];
@@ -51,12 +53,28 @@ void ChainRules::build(const Value& rules) {
   }
 }
 
-Value ChainRules::lookup(const Value& section, std::string_view folded_chain) const {
+const ChainRules::ChainTable* ChainRules::table_of(const Value& section) const {
+  const bool symbol = section.has_symbol();
+  if (symbol && &section.symbol() == last_symbol_) return last_table_;
   std::string scratch;
   const auto s = sections_.find(folded_name(section, scratch));
-  if (s == sections_.end()) return Value();
-  const auto k = s->second.find(folded_chain);
-  return k == s->second.end() ? Value() : k->second;
+  const ChainTable* table = s == sections_.end() ? nullptr : &s->second;
+  if (symbol) {
+    last_symbol_ = &section.symbol();
+    last_table_ = table;
+  }
+  return table;
+}
+
+Value ChainRules::lookup(const Value& section, const HashedText& folded_chain) const {
+  const ChainTable* table = table_of(section);
+  if (!table) return Value();
+  const auto k = table->find(folded_chain);
+  return k == table->end() ? Value() : k->second;
+}
+
+Value ChainRules::lookup(const Value& section, std::string_view folded_chain) const {
+  return lookup(section, hashed(folded_chain));
 }
 
 Value ChainRules::lookup(const Value& section, const std::vector<std::string>& stack) const {

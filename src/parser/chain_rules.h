@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "parser/hashed_text.h"
 #include "store/value.h"
 
 namespace lorvane {
@@ -19,22 +20,23 @@ class ChainRules {
   // The template key (a word) for the chain in the section, or none. The first key in map
   // order wins when a chain stands under two keys.
   Value lookup(const Value& section, std::string_view folded_chain) const;
+  // The same with the folded chain's hash at hand.
+  Value lookup(const Value& section, const HashedText& folded_chain) const;
   Value lookup(const Value& section, const std::vector<std::string>& stack) const;
 
   // The chain text of a stack: the names joined by single blanks.
   static std::string join_chain(const std::vector<std::string>& stack);
 
  private:
-  // Hashing that lets a string_view find a std::string key without a copy.
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  template <typename T>
-  using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
+  using ChainTable = HashedTextMap<Value>;
+  // The table of a section, or null.
+  const ChainTable* table_of(const Value& section) const;
 
   // folded section name -> folded chain -> key
-  TextMap<TextMap<Value>> sections_;
+  HashedTextMap<ChainTable> sections_;
+  // The last section asked for by its symbol, and its table (a scan asks for one section).
+  mutable const Symbol* last_symbol_ = nullptr;
+  mutable const ChainTable* last_table_ = nullptr;
 };
 
 }  // namespace lorvane

@@ -1,46 +1,66 @@
 #include "parser/chain_text.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "store/value.h"
 
 namespace lorvane {
 
 void ChainText::clear() {
-  text_.clear();
-  ascii_folded_.clear();
+  size_ = 0;
   marks_.clear();
-  name_is_ascii_.clear();
   non_ascii_names_ = 0;
   unicode_folded_valid_ = false;
 }
 
+void ChainText::reserve(std::size_t size) {
+  if (size <= capacity_) return;
+  const std::size_t capacity = std::max<std::size_t>({size, 2 * capacity_, 64});
+  auto text = std::make_unique<char[]>(capacity);
+  auto folded = std::make_unique<char[]>(capacity);
+  if (size_ > 0) {
+    std::memcpy(text.get(), text_.get(), size_);
+    std::memcpy(folded.get(), ascii_folded_.get(), size_);
+  }
+  text_ = std::move(text);
+  ascii_folded_ = std::move(folded);
+  capacity_ = capacity;
+}
+
 void ChainText::push(std::string_view name) {
-  const bool first = marks_.empty();
-  marks_.push_back(text_.size());
-  if (!first) {
-    text_ += ' ';
-    ascii_folded_ += ' ';
+  const std::size_t before = size_;
+  std::uint64_t hash = kTextHashSeed;
+  reserve(size_ + name.size() + 1);
+  char* text = text_.get();
+  char* folded = ascii_folded_.get();
+  if (!marks_.empty()) {
+    hash = marks_.back().hash_after;
+    text[size_] = ' ';
+    folded[size_] = ' ';
+    ++size_;
+    hash = text_hash_step(hash, ' ');
   }
-  text_ += name;
-  const std::size_t from = ascii_folded_.size();
-  ascii_folded_ += name;
-  bool ascii = true;
-  for (std::size_t i = from; i < ascii_folded_.size(); ++i) {
-    char& c = ascii_folded_[i];
-    ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  unsigned char high = 0;
+  for (const char c : name) {
+    const char f = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    text[size_] = c;
+    folded[size_] = f;
+    ++size_;
+    high |= static_cast<unsigned char>(c);
+    hash = text_hash_step(hash, f);
   }
-  name_is_ascii_.push_back(ascii);
+  const bool ascii = high < 0x80;
+  marks_.push_back({before, hash, ascii});
   if (!ascii) ++non_ascii_names_;
   unicode_folded_valid_ = false;
 }
 
 void ChainText::pop() {
   if (marks_.empty()) return;
-  text_.resize(marks_.back());
-  ascii_folded_.resize(marks_.back());
+  size_ = marks_.back().size_before;
+  if (!marks_.back().ascii) --non_ascii_names_;
   marks_.pop_back();
-  if (!name_is_ascii_.back()) --non_ascii_names_;
-  name_is_ascii_.pop_back();
   unicode_folded_valid_ = false;
 }
 
@@ -50,12 +70,21 @@ void ChainText::assign(const std::vector<std::string>& stack) {
 }
 
 std::string_view ChainText::folded() const {
-  if (ascii()) return ascii_folded_;
+  if (ascii()) return {ascii_folded_.get(), size_};
   if (!unicode_folded_valid_) {
-    unicode_folded_ = fold_case(text_);
+    unicode_folded_ = fold_case(text());
+    unicode_hash_ = text_hash(unicode_folded_);
     unicode_folded_valid_ = true;
   }
   return unicode_folded_;
+}
+
+HashedText ChainText::folded_key() const {
+  if (ascii()) {
+    return {folded(), marks_.empty() ? kTextHashSeed : marks_.back().hash_after};
+  }
+  const std::string_view text = folded();
+  return {text, unicode_hash_};
 }
 
 }  // namespace lorvane

@@ -1,12 +1,16 @@
 // The chain text of the scanner's tag stack, kept in step with the stack as names are pushed
-// and popped, so that a value's rule lookup and ignore check need no joining or folding of the
-// whole chain per value.
+// and popped, so that a value's rule lookup and ignore check need no joining, folding or
+// hashing of the whole chain per value.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "parser/hashed_text.h"
 
 namespace lorvane {
 
@@ -20,20 +24,33 @@ class ChainText {
 
   std::size_t depth() const { return marks_.size(); }
   // The names joined by single blanks.
-  std::string_view text() const { return text_; }
+  std::string_view text() const { return {text_.get(), size_}; }
   // fold_case of text(): the key of the rule tables.
   std::string_view folded() const;
+  // folded() with its hash.
+  HashedText folded_key() const;
   // Whether every name is ASCII; then folding each name and joining them gives folded() too.
   bool ascii() const { return non_ascii_names_ == 0; }
 
  private:
-  std::string text_;
-  std::string ascii_folded_;            // text_ with ASCII letters folded
-  mutable std::string unicode_folded_;  // fold_case(text_), made on demand when not ASCII
-  mutable bool unicode_folded_valid_ = false;
-  std::vector<std::size_t> marks_;  // text size before each name (and its blank)
-  std::vector<bool> name_is_ascii_;
+  void reserve(std::size_t size);
+
+  // text_ and, beside it, the same with ASCII letters folded: size_ bytes each.
+  std::unique_ptr<char[]> text_;
+  std::unique_ptr<char[]> ascii_folded_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+  struct Mark {
+    std::size_t size_before;   // text size before the name (and its blank)
+    std::uint64_t hash_after;  // text_hash of the ASCII-folded text through the name
+    bool ascii;
+  };
+  std::vector<Mark> marks_;
   std::size_t non_ascii_names_ = 0;
+  // fold_case(text) and its hash, made on demand when a name is not ASCII.
+  mutable std::string unicode_folded_;
+  mutable std::uint64_t unicode_hash_ = 0;
+  mutable bool unicode_folded_valid_ = false;
 };
 
 }  // namespace lorvane

@@ -13,8 +13,25 @@ namespace lorvane {
 
 namespace {
 
+// A value of the scan: its text as a view into the document, made a string Value only where it
+// is kept (most values of a scan are never matched), or a value given whole.
+class ScannedValue {
+ public:
+  explicit ScannedValue(std::string_view text) : text_(text) {}
+  explicit ScannedValue(Value& value) : value_(&value) {}
+  // The value itself; once per dispatch.
+  Value take() const { return value_ ? std::move(*value_) : Value::string(std::string(text_)); }
+  // The value given whole, or null for a text.
+  const Value* whole() const { return value_; }
+  std::string_view text() const { return text_; }
+
+ private:
+  std::string_view text_;
+  Value* value_ = nullptr;
+};
+
 // The value event with the scanner's chain text when it is at hand (else from the stack).
-void dispatch_value(Session& session, Value value, const ChainText* chain);
+void dispatch_value(Session& session, const ScannedValue& value, const ChainText* chain);
 
 class SessionEvents : public TagEventSink {
  public:
@@ -29,8 +46,8 @@ class SessionEvents : public TagEventSink {
   void value_event(std::string value) override {
     do_operation_on_tags_tree_with_value(session_, Value::string(std::move(value)));
   }
-  void chain_value_event(std::string value, const ChainText& chain) override {
-    dispatch_value(session_, Value::string(std::move(value)), &chain);
+  void chain_value_event(std::string_view value, const ChainText& chain) override {
+    dispatch_value(session_, ScannedValue(value), &chain);
   }
 
  private:
@@ -74,14 +91,14 @@ Value check_if_section_rule_have_tag_tree(Session& session, const Value& section
 namespace {
 
 // The folded chain of the stack: from the scanner's chain text when it is at hand.
-std::string_view folded_chain(const std::vector<std::string>& stack, const ChainText* chain,
-                              std::string& scratch) {
-  if (chain) return chain->folded();
+HashedText folded_chain(const std::vector<std::string>& stack, const ChainText* chain,
+                        std::string& scratch) {
+  if (chain) return chain->folded_key();
   scratch = fold_case(ChainRules::join_chain(stack));
-  return scratch;
+  return hashed(scratch);
 }
 
-bool fill_all_sections(Session& session, std::string_view folded, const Value& value) {
+bool fill_all_sections(Session& session, const HashedText& folded, const Value& value) {
   const Value& copy = session.project_state.data_templates_morphology;
   if (!copy.is_map()) return false;
   const auto& rules = parser_runtime(session).chain_rules;
@@ -100,26 +117,30 @@ bool fill_all_sections(Session& session, std::string_view folded, const Value& v
   return any;
 }
 
-void ignore_check(Session& session, const ChainText* chain, const Value& value) {
+void ignore_check(Session& session, const ChainText* chain, const ScannedValue& value) {
   const auto& stack = session.parser_state.tags_stack;
   // The ignore files are keyed by the names folded one by one: the same text as the folded
   // chain when every name is ASCII.
-  if (chain && chain->ascii()) {
-    tree_is_in_ignore_list(session, stack, chain->folded(), value);
+  const bool chain_is_key = chain && chain->ascii();
+  std::string scratch;
+  if (!chain_is_key) scratch = ignore_key(stack);
+  const HashedText key = chain_is_key ? chain->folded_key() : hashed(scratch);
+  if (const Value* whole = value.whole()) {
+    tree_is_in_ignore_list(session, stack, key.text, *whole);
   } else {
-    tree_is_in_ignore_list(session, stack, value);
+    tree_is_in_ignore_list(session, stack, key, value.text());
   }
 }
 
-void dispatch_value(Session& session, Value value, const ChainText* chain) {
+void dispatch_value(Session& session, const ScannedValue& value, const ChainText* chain) {
   auto& state = session.parser_state;
   const std::vector<std::string>& stack = state.tags_stack;
   std::string scratch;
-  const std::string_view folded = folded_chain(stack, chain, scratch);
+  const HashedText folded = folded_chain(stack, chain, scratch);
   const auto& rules = parser_runtime(session).chain_rules;
   switch (dispatch_mode(state)) {
     case DispatchMode::DetectionFirstPass:
-      fill_all_sections(session, folded, value);
+      fill_all_sections(session, folded, value.take());
       return;
     case DispatchMode::DetectionSecondPass: {
       const Value key = rules.lookup(state.section_name, folded);
@@ -131,7 +152,7 @@ void dispatch_value(Session& session, Value value, const ChainText* chain) {
           subsections_of(session.project_state.data_templates_morphology, state.section_name);
       if (!subsections.is_map()) return;
       if (Value* target = subsections.as_map().find(state.sub_section_name)) {
-        data_walk(session, *target, key, value);
+        data_walk(session, *target, key, value.take());
       }
       return;
     }
@@ -141,7 +162,7 @@ void dispatch_value(Session& session, Value value, const ChainText* chain) {
         ignore_check(session, chain, value);
         return;
       }
-      data_walk_in_scope(session, key, value);
+      data_walk_in_scope(session, key, value.take());
       return;
     }
   }
@@ -151,11 +172,12 @@ void dispatch_value(Session& session, Value value, const ChainText* chain) {
 
 bool fill_all_subsections_with_rules(Session& session, const std::vector<std::string>& stack,
                                      const Value& value) {
-  return fill_all_sections(session, fold_case(ChainRules::join_chain(stack)), value);
+  const std::string folded = fold_case(ChainRules::join_chain(stack));
+  return fill_all_sections(session, hashed(folded), value);
 }
 
 void do_operation_on_tags_tree_with_value(Session& session, Value value) {
-  dispatch_value(session, std::move(value), nullptr);
+  dispatch_value(session, ScannedValue(value), nullptr);
 }
 
 void run_parser(Session& session, std::string_view text) {

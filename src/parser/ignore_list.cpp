@@ -135,12 +135,14 @@ void IgnoreFileCache::load_if_changed(Session& session, const std::filesystem::p
 
 bool IgnoreFileCache::contains(Session& session, const std::filesystem::path& file,
                                const std::vector<std::string>& stack) {
+  loaded_stamp_serial_ = 0;
   load_if_changed(session, file, stamp_of(file));
   return entries_.count(folded_key(stack)) > 0;
 }
 
 bool IgnoreFileCache::contains_key(Session& session, const std::filesystem::path& file,
-                                   const FileStamp& stamp, std::string_view key) {
+                                   const FileStamp& stamp, const HashedText& key) {
+  loaded_stamp_serial_ = 0;
   load_if_changed(session, file, stamp);
   return entries_.find(key) != entries_.end();
 }
@@ -148,14 +150,34 @@ bool IgnoreFileCache::contains_key(Session& session, const std::filesystem::path
 const FileStamp& IgnoreFileCache::stamp_for(const std::filesystem::path& file) {
   constexpr auto recheck_interval = std::chrono::milliseconds(10);
   const auto now = std::chrono::steady_clock::now();
-  if (!checked_valid_ || checked_path_.native() != file.native() ||
+  // The path file_for made and the stamp was last taken of needs no comparison.
+  const bool own_path = &file == &for_path_ && checked_for_serial_ == for_serial_;
+  if (!checked_valid_ || (!own_path && checked_path_.native() != file.native()) ||
       now - checked_at_ >= recheck_interval) {
     checked_stamp_ = stamp_of(file);
     checked_path_ = file;
     checked_at_ = now;
     checked_valid_ = true;
+    ++stamp_serial_;
   }
+  checked_for_serial_ = &file == &for_path_ ? for_serial_ : 0;
   return checked_stamp_;
+}
+
+IgnoreFileCache::Check IgnoreFileCache::check(Session& session, const Value& section,
+                                              const HashedText& key) {
+  Check result;
+  result.file = &file_for(session, section);
+  const FileStamp& stamp = stamp_for(*result.file);
+  result.exists = stamp.exists;
+  if (!result.exists) return result;
+  // The entries were compared with this very stamp of this very path already.
+  if (loaded_stamp_serial_ != stamp_serial_) {
+    load_if_changed(session, *result.file, stamp);
+    loaded_stamp_serial_ = stamp_serial_;
+  }
+  result.listed = entries_.find(key) != entries_.end();
+  return result;
 }
 
 const std::filesystem::path& IgnoreFileCache::file_for(const Session& session,
@@ -165,11 +187,17 @@ const std::filesystem::path& IgnoreFileCache::file_for(const Session& session,
                                        ? std::string_view(*session.project_state.project_name)
                                        : std::string_view();
   const bool symbol = section.has_symbol();
+  // A section word (the usual case) is told by its symbol, without writing its text.
+  if (for_valid_ && symbol && for_section_symbol_ == &section.symbol() &&
+      for_section_kind_ == section.kind() && for_app_folder_ == app_folder &&
+      for_project_ == project)
+    return for_path_;
   const std::string text = symbol || section.is_none() ? std::string() : form(section);
   const bool same = for_valid_ && for_app_folder_ == app_folder && for_project_ == project &&
                     for_section_kind_ == section.kind() &&
                     (symbol ? for_section_symbol_ == &section.symbol() : for_section_text_ == text);
   if (same) return for_path_;
+  ++for_serial_;
   for_app_folder_ = app_folder;
   for_project_ = std::string(project);
   for_section_kind_ = section.kind();
@@ -193,33 +221,49 @@ void ignore_files_changed(Session& session) {
 namespace {
 
 // Records a chain that is neither matched nor ignored in the unknown list (and the window's).
-void record_unknown(Session& session, const std::vector<std::string>& stack, const Value& value) {
+template <typename ShownText>
+void record_unknown(Session& session, ParserRuntime& runtime, const std::vector<std::string>& stack,
+                    const ShownText& shown_text) {
   auto& state = session.parser_state;
-  if (const auto entry =
-          parser_runtime(session).unknown_chains.add(state.unknown_tag_list, stack)) {
+  if (const auto entry = runtime.unknown_chains.add(state.unknown_tag_list, stack)) {
     if (session.ui) {
-      const std::string text = value.is_string() ? value.as_string() : form(value);
+      const std::string text = shown_text();
       session.ui->add_unknown_chain_line(*entry + ": " + std::string(utf8_substr(text, 0, 45)));
     }
   }
 }
 
+template <typename ShownText>
+bool ignore_check(Session& session, const std::vector<std::string>& stack, const HashedText& key,
+                  const ShownText& shown_text) {
+  auto& state = session.parser_state;
+  ParserRuntime& runtime = parser_runtime(session);
+  const IgnoreFileCache::Check check = runtime.ignore_cache.check(session, state.section_name, key);
+  if (!check.exists) {
+    session.console.line("[ERROR] Path do not exits:", check.file->string());
+    return false;
+  }
+  if (check.listed) return true;
+  if (state.skip_unknown_tags) return true;
+  record_unknown(session, runtime, stack, shown_text);
+  return false;
+}
+
 }  // namespace
+
+std::string ignore_key(const std::vector<std::string>& stack) {
+  return folded_key(stack);
+}
 
 bool tree_is_in_ignore_list(Session& session, const std::vector<std::string>& stack,
                             std::string_view key, const Value& value) {
-  auto& state = session.parser_state;
-  auto& cache = parser_runtime(session).ignore_cache;
-  const std::filesystem::path& file = cache.file_for(session, state.section_name);
-  const FileStamp stamp = cache.stamp_for(file);
-  if (!stamp.exists) {
-    session.console.line("[ERROR] Path do not exits:", file.string());
-    return false;
-  }
-  if (cache.contains_key(session, file, stamp, key)) return true;
-  if (state.skip_unknown_tags) return true;
-  record_unknown(session, stack, value);
-  return false;
+  return ignore_check(session, stack, hashed(key),
+                      [&value] { return value.is_string() ? value.as_string() : form(value); });
+}
+
+bool tree_is_in_ignore_list(Session& session, const std::vector<std::string>& stack,
+                            const HashedText& key, std::string_view value_text) {
+  return ignore_check(session, stack, key, [value_text] { return std::string(value_text); });
 }
 
 bool tree_is_in_ignore_list(Session& session, const std::vector<std::string>& stack,

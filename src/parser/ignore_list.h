@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/session.h"
+#include "parser/hashed_text.h"
 
 namespace lorvane {
 
@@ -49,7 +50,7 @@ class IgnoreFileCache {
                 const std::vector<std::string>& stack);
   // The same with the stack's key given: its names folded and joined by single blanks.
   bool contains_key(Session& session, const std::filesystem::path& file, const FileStamp& stamp,
-                    std::string_view folded_key);
+                    const HashedText& folded_key);
 
   // The ignore file of a section, remembered while the folders, the project and the section
   // stay the same (the path is asked for with every unmatched value).
@@ -60,6 +61,16 @@ class IgnoreFileCache {
   const FileStamp& stamp_for(const std::filesystem::path& file);
   // The next stamp_for looks at the file again (a parse starts, or the program wrote the file).
   void check_again() { checked_valid_ = false; }
+
+  // The check of one value: the section's file (file_for), its stamp (stamp_for) and, when it
+  // exists, whether it lists the key (contains_key). What the last check compared is
+  // remembered, so a check against an unchanged path and stamp compares neither again.
+  struct Check {
+    const std::filesystem::path* file = nullptr;
+    bool exists = false;
+    bool listed = false;
+  };
+  Check check(Session& session, const Value& section, const HashedText& folded_key);
 
  private:
   void load_if_changed(Session& session, const std::filesystem::path& file, const FileStamp& stamp);
@@ -73,12 +84,13 @@ class IgnoreFileCache {
   FileStamp checked_stamp_;
   std::chrono::steady_clock::time_point checked_at_;
   bool checked_valid_ = false;
-  // Hashing that lets a string_view find a std::string entry without a copy.
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_set<std::string, TextHash, std::equal_to<>> entries_;  // folded names, blanks
+  // Serial numbers: of for_path_ (bumped when file_for makes it anew), of the stamp (bumped when
+  // stamp_for takes one), and what check() last saw of both (0: nothing).
+  std::uint64_t for_serial_ = 0;
+  std::uint64_t stamp_serial_ = 0;
+  std::uint64_t checked_for_serial_ = 0;
+  std::uint64_t loaded_stamp_serial_ = 0;
+  HashedTextSet entries_;  // folded names joined by blanks
 
   // file_for's memory: what the path was made from.
   std::string for_app_folder_;
@@ -130,5 +142,10 @@ bool tree_is_in_ignore_list(Session& session, const std::vector<std::string>& st
 // The same with the stack's ignore key given (the names folded and joined by single blanks).
 bool tree_is_in_ignore_list(Session& session, const std::vector<std::string>& stack,
                             std::string_view folded_key, const Value& value);
+// The same with the key's hash at hand, for a string value given by its text.
+bool tree_is_in_ignore_list(Session& session, const std::vector<std::string>& stack,
+                            const HashedText& folded_key, std::string_view value_text);
+// The ignore key of a stack: its names folded one by one and joined by single blanks.
+std::string ignore_key(const std::vector<std::string>& stack);
 
 }  // namespace lorvane

@@ -9,6 +9,40 @@ namespace lorvane {
 
 namespace {
 
+// What a tag token holds, gathered in one pass over its bytes so that the tests of save-parent
+// need no search of their own: most tokens hold no blank, colon, equals sign, slash or "v".
+enum TokenBit : unsigned {
+  kBlank = 1u << 0,    // ' ' (only the space: tabs and line breaks do not count)
+  kColon = 1u << 1,    // ':'
+  kEquals = 1u << 2,   // '='
+  kSlash = 1u << 3,    // '/'
+  kLetterV = 1u << 4,  // 'v' or 'V', the first letter of "version"
+  kGt = 1u << 5,       // '>'
+  kLetterX = 1u << 6,  // 'x' or 'X', in both "xml version" and "export xmlns"
+};
+
+struct TokenBitTable {
+  unsigned char bits[256] = {};
+  constexpr TokenBitTable() {
+    bits[static_cast<unsigned char>(' ')] = kBlank;
+    bits[static_cast<unsigned char>(':')] = kColon;
+    bits[static_cast<unsigned char>('=')] = kEquals;
+    bits[static_cast<unsigned char>('/')] = kSlash;
+    bits[static_cast<unsigned char>('v')] = kLetterV;
+    bits[static_cast<unsigned char>('V')] = kLetterV;
+    bits[static_cast<unsigned char>('>')] = kGt;
+    bits[static_cast<unsigned char>('x')] = kLetterX;
+    bits[static_cast<unsigned char>('X')] = kLetterX;
+  }
+};
+constexpr TokenBitTable kTokenBits;
+
+unsigned bits_of(std::string_view s) {
+  unsigned bits = 0;
+  for (const char c : s) bits |= kTokenBits.bits[static_cast<unsigned char>(c)];
+  return bits;
+}
+
 std::string_view trim_blanks(std::string_view s) {
   const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   while (!s.empty() && space(s.front())) s.remove_prefix(1);
@@ -30,9 +64,15 @@ void Scanner::run(std::string_view text) {
   while (pos < n) {
     // 1. A tag token: "<" through the first ">" after it.
     if (text[pos] == '<') {
-      const std::size_t gt = text.find('>', pos + 1);
-      if (gt == std::string_view::npos) return;  // a "<" without ">": nothing advances
-      save_parent(text.substr(pos, gt - pos + 1));
+      // The token's bytes between "<" and the first ">", classified on the way.
+      unsigned inner = 0;
+      std::size_t gt = pos + 1;
+      while (gt < n && text[gt] != '>') {
+        inner |= kTokenBits.bits[static_cast<unsigned char>(text[gt])];
+        ++gt;
+      }
+      if (gt == n) return;  // a "<" without ">": nothing advances
+      save_token(text.substr(pos, gt - pos + 1), inner | kGt, true);
       pos = gt + 1;
       continue;
     }
@@ -47,16 +87,16 @@ void Scanner::run(std::string_view text) {
         pending_tag_.reset();
         save_parent(tag);
       }
-      emit_value(std::string(text.substr(pos, lt - pos)));
+      emit_value(text.substr(pos, lt - pos));
     }
     // 3. Skip to the next "<" (also the end of a value).
     pos = lt;
   }
 }
 
-void Scanner::emit_value(std::string value) {
+void Scanner::emit_value(std::string_view value) {
   if (chain_.depth() != stack_.size()) chain_.assign(stack_);
-  sink_.chain_value_event(std::move(value), chain_);
+  sink_.chain_value_event(value, chain_);
 }
 
 void Scanner::push_name(std::string_view name) {
@@ -80,27 +120,46 @@ void Scanner::pop_name() {
 }
 
 void Scanner::save_parent(std::string_view token) {
-  // Both of these markers hold a blank: a token without one (most tokens) holds neither.
-  const bool has_blank = token.find(' ') != std::string_view::npos;
-  if (has_blank && (contains_ascii_ignoring_case(token, "xml version") ||
-                    contains_ascii_ignoring_case(token, "export xmlns")))
+  save_token(token, bits_of(token), is_bracketed(token));
+}
+
+bool Scanner::is_bracketed(std::string_view t) {
+  // "<" first and the first ">" last.
+  return t.size() >= 2 && t.front() == '<' && t.find('>') == t.size() - 1;
+}
+
+void Scanner::save_token(std::string_view token, unsigned bits, bool bracketed) {
+  // Both of these markers hold a blank and an "x" (and the first a "v"): most tokens hold
+  // neither.
+  const bool has_blank = (bits & kBlank) != 0;
+  if (has_blank && (bits & kLetterX) != 0 &&
+      (((bits & kLetterV) != 0 && contains_ascii_ignoring_case(token, "xml version")) ||
+       contains_ascii_ignoring_case(token, "export xmlns")))
     return;
-  if (options_.skip_schema_version_tag && contains_ascii_ignoring_case(token, "version") &&
+  if (options_.skip_schema_version_tag && (bits & kLetterV) != 0 &&
+      contains_ascii_ignoring_case(token, "version") &&
       (contains_ascii_ignoring_case(token, "schema") ||
        contains_ascii_ignoring_case(token, "scheme")))
     return;
   std::string_view t = token;
   // Both rewriters leave a token unchanged when it has no colon, or no blank: most tokens skip
   // the copy.
-  if (options_.ignore_namespaces && t.find(':') != std::string_view::npos) {
+  bool rewritten = false;
+  if (options_.ignore_namespaces && (bits & kColon) != 0) {
     remove_ns_from_tag(t, ns_buffer_);
     t = ns_buffer_;
+    rewritten = true;
   }
   if (options_.ignore_tag_attributes && has_blank) {
     remove_attrs_from_tag(t, attrs_buffer_);
     t = attrs_buffer_;
+    rewritten = true;
   }
-  if (t.find('=') != std::string_view::npos) {
+  if (rewritten) {
+    bits = bits_of(t);
+    bracketed = is_bracketed(t);
+  }
+  if ((bits & kEquals) != 0) {
     if (t.find("</") == std::string_view::npos) {
       // Expansion emits further tag events that reuse the buffers: work on a copy.
       const std::string copy(t);
@@ -112,17 +171,16 @@ void Scanner::save_parent(std::string_view token) {
   }
   // N: the token without its first "<" and its first ">".
   std::string_view name = t;
-  const auto lt = t.find('<');
-  const auto gt = t.find('>');
-  if (lt == 0 && gt == t.size() - 1) {
+  if (bracketed) {
     name = t.substr(1, t.size() - 2);  // the usual "<name>" or "</name>": no copy
-  } else if (lt != std::string_view::npos || gt != std::string_view::npos) {
+  } else if ((bits & kGt) != 0 || t.find('<') != std::string_view::npos) {
     name_buffer_.assign(t);
     if (const auto l = name_buffer_.find('<'); l != std::string::npos) name_buffer_.erase(l, 1);
     if (const auto g = name_buffer_.find('>'); g != std::string::npos) name_buffer_.erase(g, 1);
     name = name_buffer_;
   }
-  const auto slash = name.find('/');
+  // A name without a slash opens an element.
+  const auto slash = (bits & kSlash) == 0 ? std::string_view::npos : name.find('/');
   if (slash == std::string_view::npos) {
     // The hook may start growth, which never scans: the buffers stay valid for the push.
     sink_.opening_tag_hook(name);
@@ -180,7 +238,7 @@ void Scanner::convert_tags_args_to_tags(std::string_view token) {
     pseudo += '_';
     pseudo += name;
     save_parent("<" + pseudo + ">");
-    emit_value(std::string(value));
+    emit_value(value);
     save_parent("</" + pseudo + ">");
   }
 }

@@ -31,9 +31,11 @@ class TagEventSink {
   // A value under the chain that the stack holds now.
   virtual void value_event(std::string value) = 0;
   // The same, with the stack's chain text at hand (sinks that key by the chain take this one).
-  virtual void chain_value_event(std::string value, const ChainText& chain) {
+  // The text is a view into the document (or a token) that lasts only for the call: a sink
+  // copies what it keeps.
+  virtual void chain_value_event(std::string_view value, const ChainText& chain) {
     (void)chain;
-    value_event(std::move(value));
+    value_event(std::string(value));
   }
 };
 
@@ -51,7 +53,11 @@ class Scanner {
   void convert_tags_args_to_tags(std::string_view token);
 
  private:
-  void emit_value(std::string value);
+  // save-parent for a token whose byte classes are known (see scanner.cpp); `bracketed` when
+  // it starts with "<" and its first ">" is its last byte.
+  void save_token(std::string_view token, unsigned bits, bool bracketed);
+  static bool is_bracketed(std::string_view token);
+  void emit_value(std::string_view value);
   void push_name(std::string_view name);
   void pop_name();
 

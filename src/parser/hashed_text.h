@@ -1,0 +1,56 @@
+// Texts with their hash at hand. The chain text keeps the hash of its folded form in step with
+// its pushes (the hash below grows with the text byte by byte), so the rule tables and the
+// ignore set find a value's chain without hashing it again for every value.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace lorvane {
+
+// FNV-1a over the bytes.
+constexpr std::uint64_t kTextHashSeed = 14695981039346656037ull;
+
+constexpr std::uint64_t text_hash_step(std::uint64_t hash, char c) {
+  return (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+}
+
+constexpr std::uint64_t text_hash(std::string_view text, std::uint64_t hash = kTextHashSeed) {
+  for (const char c : text) hash = text_hash_step(hash, c);
+  return hash;
+}
+
+// A text and its text_hash.
+struct HashedText {
+  std::string_view text;
+  std::uint64_t hash = 0;
+};
+
+inline HashedText hashed(std::string_view text) {
+  return {text, text_hash(text)};
+}
+
+// Hashing and equality that let a string_view or a HashedText find a std::string key without a
+// copy (and the latter without hashing).
+struct HashedTextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return text_hash(s); }
+  std::size_t operator()(const HashedText& t) const { return t.hash; }
+};
+
+struct HashedTextEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+  bool operator()(const HashedText& a, std::string_view b) const { return a.text == b; }
+  bool operator()(std::string_view a, const HashedText& b) const { return a == b.text; }
+};
+
+template <typename T>
+using HashedTextMap = std::unordered_map<std::string, T, HashedTextHash, HashedTextEqual>;
+using HashedTextSet = std::unordered_set<std::string, HashedTextHash, HashedTextEqual>;
+
+}  // namespace lorvane

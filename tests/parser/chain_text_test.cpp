@@ -1,0 +1,60 @@
+#include "parser/chain_text.h"
+
+#include <gtest/gtest.h>
+
+#include "store/value.h"
+
+namespace lorvane {
+namespace {
+
+// A step: a name to push, or "-" to pop.
+struct ChainCase {
+  const char* name;
+  std::vector<const char*> steps;
+  const char* text;
+};
+
+const ChainCase kChainCases[] = {
+    {"empty", {}, ""},
+    {"one name", {"Export"}, "Export"},
+    {"names joined by blanks", {"Export", "Lot", "maxPrice"}, "Export Lot maxPrice"},
+    {"pop returns to the shorter chain", {"a", "Bb", "c", "-", "D"}, "a Bb D"},
+    {"pop of an empty chain does nothing", {"-", "a"}, "a"},
+    {"non-ASCII names fold as the whole text", {"Заявка", "ЛОТ", "-", "Цена"}, "Заявка Цена"},
+    {"back to ASCII after popping the non-ASCII name", {"a", "Ёж", "-", "B"}, "a B"},
+    {"a name holding a blank", {"r", "a B"}, "r a B"},
+    {"empty name", {"", "x"}, " x"},
+};
+
+TEST(ChainTextTest, TextFoldedFormAndItsHashFollowPushesAndPops) {
+  for (const auto& c : kChainCases) {
+    ChainText chain;
+    std::vector<std::string> stack;
+    for (const char* step : c.steps) {
+      if (std::string_view(step) == "-") {
+        chain.pop();
+        if (!stack.empty()) stack.pop_back();
+      } else {
+        chain.push(step);
+        stack.emplace_back(step);
+      }
+    }
+    EXPECT_EQ(chain.text(), c.text) << c.name;
+    EXPECT_EQ(chain.depth(), stack.size()) << c.name;
+    const std::string folded = fold_case(c.text);
+    EXPECT_EQ(chain.folded(), folded) << c.name;
+    // The hash kept in step must be the hash of the text, or the tables miss the chain.
+    const HashedText key = chain.folded_key();
+    EXPECT_EQ(key.text, folded) << c.name;
+    EXPECT_EQ(key.hash, text_hash(folded)) << c.name;
+
+    ChainText assigned;
+    assigned.push("stale");
+    assigned.assign(stack);
+    EXPECT_EQ(assigned.text(), chain.text()) << c.name;
+    EXPECT_EQ(assigned.folded_key().hash, key.hash) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace lorvane

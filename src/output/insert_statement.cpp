@@ -103,11 +103,16 @@ std::string InsertStatement::prepared_text(std::size_t rows) const {
 }
 
 std::string InsertStatement::plain_text(const std::vector<Value>& rows) const {
-  std::string out = head();
+  std::string out;
+  append_plain_text(out, rows);
+  return out;
+}
+
+void InsertStatement::append_plain_text(std::string& out, const std::vector<Value>& rows) const {
+  out += head();
   append_joined_rows(out, rows);
   out += conflict_clause();
   out += ';';
-  return out;
 }
 
 std::vector<Value> rows_to_send(const std::vector<Value>& rows, bool has_conflict_clause) {

@@ -23,6 +23,8 @@ struct InsertStatement {
   std::string prepared_text(std::size_t rows = 1) const;
   // The rows written in place of the placeholders, ";" at the end.
   std::string plain_text(const std::vector<Value>& rows) const;
+  // The same, appended to `out` (a large table's text is not built twice).
+  void append_plain_text(std::string& out, const std::vector<Value>& rows) const;
 
  private:
   std::string head() const;

@@ -43,7 +43,8 @@ void report_failed_insert(Session& session, const InsertStatement& insert,
 
 MaybeError run_insert_path(Session& session, SqlMode mode) {
   Console& out = session.console;
-  std::string inserts;
+  // The SQL text: the DELETE part, an empty line, then each table's INSERT in plain-text mode.
+  std::string sql = session.list_of_delete_queries + "\n";
   std::vector<std::string> failed_tables;
   for (const FlatTable& table : flat_tables(session.flat_data)) {
     InsertStatement insert{table.name, table.columns, table_uniqueness_rule(session, table.name)};
@@ -55,7 +56,8 @@ MaybeError run_insert_path(Session& session, SqlMode mode) {
     }
 
     if (mode == SqlMode::PlainText) {
-      inserts += insert.plain_text(rows) + "\n\n";
+      insert.append_plain_text(sql, rows);
+      sql += "\n\n";
       continue;
     }
     try {
@@ -69,7 +71,7 @@ MaybeError run_insert_path(Session& session, SqlMode mode) {
     }
   }
 
-  session.full_plain_text_sql = session.list_of_delete_queries + "\n" + inserts;
+  session.full_plain_text_sql = std::move(sql);
   write_last_insert_query(session, session.full_plain_text_sql);
 
   if (!failed_tables.empty()) {

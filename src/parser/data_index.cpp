@@ -176,6 +176,11 @@ void DataIndex::reset(const Value& data) {
   index_block(*root_);
 }
 
+void DataIndex::clear() {
+  root_.reset();
+  path_ = {};
+}
+
 DataIndex::Node* DataIndex::resolve(const PositionPath& path) {
   Node* node = root_.get();
   for (const int position : path) {

@@ -35,6 +35,8 @@ class DataIndex {
 
   // Rebuilds the index from `data` as it is now.
   void reset(const Value& data);
+  // Frees the index (a large document's index is as large as a good part of the document).
+  void clear();
   Node* root() { return root_.get(); }
 
   // The node a position path designates; nullptr when a position does not select a block.

@@ -162,6 +162,11 @@ void place_in_data(Session& session, Target target, const Value& key, const Valu
     walk(session, block, k, value, placed);
     return;
   }
+  // The index is freed once a parse is done; a fill after that indexes data as it stands.
+  if (!rt.data_index.root()) {
+    if (!session.data.is_block()) return;
+    rt.data_index.reset(session.data);
+  }
   DataIndex::Node* node = rt.data_index.root();
   if (target == Target::Scope && scope) node = rt.data_index.resolve(*scope);
   if (!node) return;

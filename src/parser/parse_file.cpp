@@ -141,6 +141,8 @@ MaybeError parse_file(Session& session, bool display) {
       } else {
         session.console.line("[WARNING] Injection is skipped for the NoSQL target");
       }
+      // The fill of this document is over: its index goes before the output steps need memory.
+      parser_runtime(session).data_index.clear();
       session.console.line("Parsing time:",
                            elapsed_text(std::chrono::steady_clock::now() - started));
       const auto& problem = parser_runtime(session).first_growth_problem;

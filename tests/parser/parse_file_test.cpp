@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "parser/file_identity.h"
+#include "parser/fill.h"
 #include "parser/parser_fixture.h"
 #include "parser/parser_runtime.h"
 
@@ -63,6 +64,20 @@ TEST(ParseFileTest, SizeLineAndTimingLine) {
   EXPECT_NE(f.out.text().find(path + " size: 0.0123MB\n"), std::string::npos) << f.out.text();
   EXPECT_NE(f.out.text().find("Reading: " + path + "\n"), std::string::npos);
   EXPECT_NE(f.out.text().find("Parsing time: 0:00:0"), std::string::npos);
+}
+
+// The fill index is freed when a parse ends; a fill pass after it (a window action) still
+// finds the first unfilled slot of data as it stands.
+TEST(ParseFileTest, AFillAfterTheParsePlacesInDataAsItStands) {
+  ParserFixture f(numbers_case());
+  EXPECT_FALSE(f.parse("<r><lot><price>1</price></lot><lot><price>2</price></lot></r>"));
+  const std::string parsed = f.data_text();
+  EXPECT_NE(parsed.find("price: \"2\""), std::string::npos) << parsed;
+  EXPECT_NE(parsed.find("number: none"), std::string::npos) << parsed;
+  data_walk_in_root(f.session, Value::set_word("number"), Value::string("N-1"));
+  std::string expected = parsed;
+  expected.replace(expected.find("number: none"), 12, "number: \"N-1\"");
+  EXPECT_EQ(f.data_text(), expected);
 }
 
 TEST(ParseFileTest, SameContentIsNotParsedTwiceUntilTheChecksumIsReset) {

@@ -40,7 +40,7 @@ std::span<const Value> row_values(const Value& row) {
 // A string's written form is a one-to-one function of its text, and an integer's of its number,
 // so those compare without writing them.
 bool strictly_same(const Value& a, const Value& b) {
-  if (kind_name(a.kind()) != kind_name(b.kind())) return false;
+  if (a.kind() != b.kind()) return false;  // one kind name per kind
   if (a.is_string() && b.is_string()) return a.as_string() == b.as_string();
   if (a.is_integer() && b.is_integer()) return a.as_integer() == b.as_integer();
   if (a.is_none() && b.is_none()) return true;
@@ -48,7 +48,7 @@ bool strictly_same(const Value& a, const Value& b) {
 }
 
 std::size_t strict_hash(const Value& v) {
-  const std::size_t kind = std::hash<std::string_view>{}(kind_name(v.kind()));
+  const auto kind = static_cast<std::size_t>(v.kind());
   std::size_t content = 0;
   if (v.is_string()) {
     content = std::hash<std::string_view>{}(v.as_string());
@@ -57,7 +57,7 @@ std::size_t strict_hash(const Value& v) {
   } else if (!v.is_none()) {
     content = std::hash<std::string>{}(write(v));
   }
-  return kind * 31 + content;
+  return content * 31 + kind;
 }
 
 struct RowHash {

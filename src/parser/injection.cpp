@@ -38,6 +38,23 @@ bool same_key(const Value& a, std::string_view name) {
   return equal_ignoring_case(form(a), name);
 }
 
+// One name that keys are matched against, letter case ignored. Words compare by their folded
+// id (the walks below test every key of the document), other keys by their text.
+class KeyName {
+ public:
+  explicit KeyName(std::string name)
+      : name_(std::move(name)), folded_id_(intern(name_)->folded_id) {}
+  bool matches(const Value& key) const {
+    if (key.has_symbol()) return key.symbol().folded_id == folded_id_;
+    return same_key(key, name_);
+  }
+  const std::string& text() const { return name_; }
+
+ private:
+  std::string name_;
+  std::uint32_t folded_id_;
+};
+
 // Puts a pair at the head of a block. The block grows by exactly the pair: an insertion into a
 // full vector would double its capacity, and every instance of a large document takes one.
 void insert_pair_at_head(Block& b, Value key, Value value) {
@@ -73,14 +90,14 @@ namespace {
 struct InjectWalk {
   Session& session;
   InjectMode mode;
-  std::string name;
-  std::vector<std::string> recipients;  // the recipient names (InNames)
+  KeyName name;
+  std::vector<KeyName> recipients;  // the recipient names (InNames)
   bool no_recipients = false;
   std::optional<Value> current;
 
   bool listed(const Value& k) const {
     for (const auto& r : recipients) {
-      if (same_key(k, r)) return true;
+      if (r.matches(k)) return true;
     }
     return false;
   }
@@ -90,7 +107,7 @@ struct InjectWalk {
       const Value& k = block.values[i];
       const Value& v = block.values[i + 1];
       if (!v.is_block()) {
-        if (same_key(k, name)) {
+        if (name.matches(k)) {
           if (v.is_none()) {
             current.reset();
           } else {
@@ -112,7 +129,7 @@ struct InjectWalk {
         if (insert) {
           Value value = copy(*current);
           value.set_new_line(false);
-          insert_pair_at_head(b, Value::set_word(name), std::move(value));
+          insert_pair_at_head(b, Value::set_word(name.text()), std::move(value));
         }
       }
       walk(b);
@@ -121,14 +138,14 @@ struct InjectWalk {
 };
 
 struct EnumerateWalk {
-  std::string name;
+  KeyName name;
   int counter = 1;
 
   void walk(Block& block) {
     for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
       const Value& v = block.values[i + 1];
       if (!v.is_block()) continue;
-      if (same_key(block.values[i], name)) {
+      if (name.matches(block.values[i])) {
         insert_pair_at_head(v.as_block(), Value::set_word("item_number"), Value::integer(counter));
         ++counter;
       } else {
@@ -142,8 +159,8 @@ struct EnumerateWalk {
 struct ChangeWalk {
   Value old_value;
   Value new_value;
-  std::optional<std::string> node;
-  std::string key;
+  std::optional<KeyName> node;
+  KeyName key{""};
   // The key of the block entered last (it stays set after that block is left).
   const Value* current_node = nullptr;
 
@@ -155,8 +172,8 @@ struct ChangeWalk {
         walk(v.as_block());
         continue;
       }
-      if (!same_key(block.values[i], key)) continue;
-      if (node && !(current_node && same_key(*current_node, *node))) continue;
+      if (!key.matches(block.values[i])) continue;
+      if (node && !(current_node && node->matches(*current_node))) continue;
       if (old_matches(old_value, v)) {
         const bool nl = v.new_line();
         v = copy(new_value);
@@ -170,18 +187,18 @@ struct ChangeWalk {
 
 void inject_tags(Session& session, const Value& key, InjectMode mode, const Value& recipients) {
   if (!session.data.is_block()) return;
-  InjectWalk walk{session, mode, key_text(key), {}, false, std::nullopt};
+  InjectWalk walk{session, mode, KeyName(key_text(key)), {}, false, std::nullopt};
   walk.no_recipients =
       mode == InjectMode::InNames && (!recipients.is_block() || recipients.as_block().empty());
   if (mode == InjectMode::InNames && recipients.is_block()) {
-    for (const auto& r : recipients.as_block().values) walk.recipients.push_back(key_text(r));
+    for (const auto& r : recipients.as_block().values) walk.recipients.emplace_back(key_text(r));
   }
   walk.walk(session.data.as_block());
 }
 
 void enumerate_data(Session& session, const Value& node_name) {
   if (!session.data.is_block()) return;
-  EnumerateWalk walk{key_text(node_name)};
+  EnumerateWalk walk{KeyName(key_text(node_name))};
   walk.walk(session.data.as_block());
 }
 
@@ -192,13 +209,13 @@ void change_value_to_value(Session& session, const Value& rule_key, const Value&
   walk.old_value = old_and_new.as_block().values[0];
   walk.new_value = old_and_new.as_block().values[1];
   const std::string rule = key_text(rule_key);
-  walk.key = rule;
+  std::string key = rule;
   if (const auto gt = rule.find('>'); gt != std::string::npos) {
-    walk.node = rule.substr(0, gt);
-    walk.key = rule.substr(gt + 1);
-    if (const auto second = walk.key.find('>'); second != std::string::npos)
-      walk.key.resize(second);
+    walk.node.emplace(rule.substr(0, gt));
+    key = rule.substr(gt + 1);
+    if (const auto second = key.find('>'); second != std::string::npos) key.resize(second);
   }
+  walk.key = KeyName(std::move(key));
   walk.walk(session.data.as_block());
 }
 

@@ -79,10 +79,7 @@ std::string_view ChainText::folded() const {
   return unicode_folded_;
 }
 
-HashedText ChainText::folded_key() const {
-  if (ascii()) {
-    return {folded(), marks_.empty() ? kTextHashSeed : marks_.back().hash_after};
-  }
+HashedText ChainText::unicode_folded_key() const {
   const std::string_view text = folded();
   return {text, unicode_hash_};
 }

@@ -28,12 +28,17 @@ class ChainText {
   // fold_case of text(): the key of the rule tables.
   std::string_view folded() const;
   // folded() with its hash.
-  HashedText folded_key() const;
+  HashedText folded_key() const {
+    if (!ascii()) return unicode_folded_key();
+    return {{ascii_folded_.get(), size_},
+            marks_.empty() ? kTextHashSeed : marks_.back().hash_after};
+  }
   // Whether every name is ASCII; then folding each name and joining them gives folded() too.
   bool ascii() const { return non_ascii_names_ == 0; }
 
  private:
   void reserve(std::size_t size);
+  HashedText unicode_folded_key() const;
 
   // text_ and, beside it, the same with ASCII letters folded: size_ bytes each.
   std::unique_ptr<char[]> text_;

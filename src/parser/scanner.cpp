@@ -2,46 +2,13 @@
 
 #include "parser/character_classes.h"
 #include "parser/tag_rewriters.h"
+#include "parser/token_search.h"
 #include "store/utf8_text.h"
 #include "store/value.h"
 
 namespace lorvane {
 
 namespace {
-
-// What a tag token holds, gathered in one pass over its bytes so that the tests of save-parent
-// need no search of their own: most tokens hold no blank, colon, equals sign, slash or "v".
-enum TokenBit : unsigned {
-  kBlank = 1u << 0,    // ' ' (only the space: tabs and line breaks do not count)
-  kColon = 1u << 1,    // ':'
-  kEquals = 1u << 2,   // '='
-  kSlash = 1u << 3,    // '/'
-  kLetterV = 1u << 4,  // 'v' or 'V', the first letter of "version"
-  kGt = 1u << 5,       // '>'
-  kLetterX = 1u << 6,  // 'x' or 'X', in both "xml version" and "export xmlns"
-};
-
-struct TokenBitTable {
-  unsigned char bits[256] = {};
-  constexpr TokenBitTable() {
-    bits[static_cast<unsigned char>(' ')] = kBlank;
-    bits[static_cast<unsigned char>(':')] = kColon;
-    bits[static_cast<unsigned char>('=')] = kEquals;
-    bits[static_cast<unsigned char>('/')] = kSlash;
-    bits[static_cast<unsigned char>('v')] = kLetterV;
-    bits[static_cast<unsigned char>('V')] = kLetterV;
-    bits[static_cast<unsigned char>('>')] = kGt;
-    bits[static_cast<unsigned char>('x')] = kLetterX;
-    bits[static_cast<unsigned char>('X')] = kLetterX;
-  }
-};
-constexpr TokenBitTable kTokenBits;
-
-unsigned bits_of(std::string_view s) {
-  unsigned bits = 0;
-  for (const char c : s) bits |= kTokenBits.bits[static_cast<unsigned char>(c)];
-  return bits;
-}
 
 std::string_view trim_blanks(std::string_view s) {
   const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
@@ -66,11 +33,7 @@ void Scanner::run(std::string_view text) {
     if (text[pos] == '<') {
       // The token's bytes between "<" and the first ">", classified on the way.
       unsigned inner = 0;
-      std::size_t gt = pos + 1;
-      while (gt < n && text[gt] != '>') {
-        inner |= kTokenBits.bits[static_cast<unsigned char>(text[gt])];
-        ++gt;
-      }
+      const std::size_t gt = find_token_end(text, pos + 1, inner);
       if (gt == n) return;  // a "<" without ">": nothing advances
       save_token(text.substr(pos, gt - pos + 1), inner | kGt, true);
       pos = gt + 1;
@@ -79,8 +42,8 @@ void Scanner::run(std::string_view text) {
     // 2. A value: starts with a value-start character and runs to the next "<".
     std::size_t after = pos;
     const char32_t c = decode_utf8(text, after);
-    const std::size_t lt = text.find('<', pos);
-    if (lt == std::string_view::npos) return;  // text after the last tag is never a value
+    const std::size_t lt = find_lt(text, pos);
+    if (lt == n) return;  // text after the last tag is never a value
     if (is_value_start_char(c)) {
       if (pending_tag_) {
         const std::string tag = std::move(*pending_tag_);
@@ -120,7 +83,7 @@ void Scanner::pop_name() {
 }
 
 void Scanner::save_parent(std::string_view token) {
-  save_token(token, bits_of(token), is_bracketed(token));
+  save_token(token, token_bits_of(token), is_bracketed(token));
 }
 
 bool Scanner::is_bracketed(std::string_view t) {
@@ -156,7 +119,7 @@ void Scanner::save_token(std::string_view token, unsigned bits, bool bracketed) 
     rewritten = true;
   }
   if (rewritten) {
-    bits = bits_of(t);
+    bits = token_bits_of(t);
     bracketed = is_bracketed(t);
   }
   if ((bits & kEquals) != 0) {

@@ -15,7 +15,6 @@ void ChainText::clear() {
 }
 
 void ChainText::reserve(std::size_t size) {
-  if (size <= capacity_) return;
   const std::size_t capacity = std::max<std::size_t>({size, 2 * capacity_, 64});
   auto text = std::make_unique<char[]>(capacity);
   auto folded = std::make_unique<char[]>(capacity);
@@ -30,26 +29,28 @@ void ChainText::reserve(std::size_t size) {
 
 void ChainText::push(std::string_view name) {
   const std::size_t before = size_;
-  std::uint64_t hash = kTextHashSeed;
-  reserve(size_ + name.size() + 1);
+  if (size_ + name.size() + 1 > capacity_) reserve(size_ + name.size() + 1);
   char* text = text_.get();
   char* folded = ascii_folded_.get();
+  // Locals, so that the byte stores need not be taken as changing the members.
+  std::size_t size = size_;
+  std::uint64_t hash = kTextHashSeed;
   if (!marks_.empty()) {
-    hash = marks_.back().hash_after;
-    text[size_] = ' ';
-    folded[size_] = ' ';
-    ++size_;
-    hash = text_hash_step(hash, ' ');
+    hash = text_hash_step(marks_.back().hash_after, ' ');
+    text[size] = ' ';
+    folded[size] = ' ';
+    ++size;
   }
   unsigned char high = 0;
   for (const char c : name) {
     const char f = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    text[size_] = c;
-    folded[size_] = f;
-    ++size_;
+    text[size] = c;
+    folded[size] = f;
+    ++size;
     high |= static_cast<unsigned char>(c);
     hash = text_hash_step(hash, f);
   }
+  size_ = size;
   const bool ascii = high < 0x80;
   marks_.push_back({before, hash, ascii});
   if (!ascii) ++non_ascii_names_;

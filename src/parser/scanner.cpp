@@ -124,9 +124,13 @@ void Scanner::save_token(std::string_view token, unsigned bits, bool bracketed) 
   }
   if ((bits & kEquals) != 0) {
     if (t.find("</") == std::string_view::npos) {
-      // Expansion emits further tag events that reuse the buffers: work on a copy.
-      const std::string copy(t);
-      convert_tags_args_to_tags(copy);
+      if (rewritten) {
+        // Expansion emits further tag events that reuse the buffers: work on a copy.
+        const std::string copy(t);
+        convert_tags_args_to_tags(copy);
+      } else {
+        convert_tags_args_to_tags(t);  // the caller's text outlives the expansion
+      }
     } else {
       pending_tag_ = remove_attrs_and_ns_from_tag(t);
     }
@@ -185,6 +189,8 @@ void Scanner::convert_tags_args_to_tags(std::string_view token) {
     save_parent(element);
     emit_value(element);
   }
+  const unsigned element_bits = token_bits_of(element);
+  std::string tag;
   while (!attrs.empty()) {
     // An item runs through the next `" ` or to the end.
     const std::size_t cut = attrs.find("\" ");
@@ -197,12 +203,18 @@ void Scanner::convert_tags_args_to_tags(std::string_view token) {
     const std::string_view name = item.substr(0, first_eq);
     const std::string_view value =
         last_eq == std::string_view::npos ? std::string_view() : item.substr(last_eq + 1);
-    std::string pseudo = element;
-    pseudo += '_';
-    pseudo += name;
-    save_parent("<" + pseudo + ">");
+    // <E_name>, the value, </E_name>: save-parent of tokens whose byte classes are known.
+    const unsigned bits = element_bits | token_bits_of(name);
+    const bool bracketed = (bits & kGt) == 0;
+    tag.assign("<");
+    tag += element;
+    tag += '_';
+    tag += name;
+    tag += '>';
+    save_token(tag, bits | kGt, bracketed);
     emit_value(value);
-    save_parent("</" + pseudo + ">");
+    tag.insert(1, 1, '/');
+    save_token(tag, bits | kGt | kSlash, bracketed);
   }
 }
 

@@ -31,12 +31,14 @@ class ScannedValue {
 };
 
 // The value event with the scanner's chain text when it is at hand (else from the stack).
-void dispatch_value(Session& session, const ScannedValue& value, const ChainText* chain);
+void dispatch_value(Session& session, ParserRuntime& runtime, const ScannedValue& value,
+                    const ChainText* chain);
 
 class SessionEvents : public TagEventSink {
  public:
   explicit SessionEvents(Session& session)
       : session_(session),
+        runtime_(parser_runtime(session)),
         real_parse_(dispatch_mode(session.parser_state) == DispatchMode::RealParse) {}
 
   bool is_grow_trigger(std::string_view name) override { return !grow_node(name).is_none(); }
@@ -47,7 +49,7 @@ class SessionEvents : public TagEventSink {
     do_operation_on_tags_tree_with_value(session_, Value::string(std::move(value)));
   }
   void chain_value_event(std::string_view value, const ChainText& chain) override {
-    dispatch_value(session_, ScannedValue(value), &chain);
+    dispatch_value(session_, runtime_, ScannedValue(value), &chain);
   }
 
  private:
@@ -62,6 +64,7 @@ class SessionEvents : public TagEventSink {
   }
 
   Session& session_;
+  ParserRuntime& runtime_;
   bool real_parse_;
   std::optional<GrowTriggers> triggers_;
 };
@@ -117,7 +120,8 @@ bool fill_all_sections(Session& session, const HashedText& folded, const Value& 
   return any;
 }
 
-void ignore_check(Session& session, const ChainText* chain, const ScannedValue& value) {
+void ignore_check(Session& session, ParserRuntime& runtime, const ChainText* chain,
+                  const ScannedValue& value) {
   const auto& stack = session.parser_state.tags_stack;
   // The ignore files are keyed by the names folded one by one: the same text as the folded
   // chain when every name is ASCII.
@@ -128,16 +132,17 @@ void ignore_check(Session& session, const ChainText* chain, const ScannedValue& 
   if (const Value* whole = value.whole()) {
     tree_is_in_ignore_list(session, stack, key.text, *whole);
   } else {
-    tree_is_in_ignore_list(session, stack, key, value.text());
+    tree_is_in_ignore_list(session, runtime, stack, key, value.text());
   }
 }
 
-void dispatch_value(Session& session, const ScannedValue& value, const ChainText* chain) {
+void dispatch_value(Session& session, ParserRuntime& runtime, const ScannedValue& value,
+                    const ChainText* chain) {
   auto& state = session.parser_state;
   const std::vector<std::string>& stack = state.tags_stack;
   std::string scratch;
   const HashedText folded = folded_chain(stack, chain, scratch);
-  const auto& rules = parser_runtime(session).chain_rules;
+  const auto& rules = runtime.chain_rules;
   switch (dispatch_mode(state)) {
     case DispatchMode::DetectionFirstPass:
       fill_all_sections(session, folded, value.take());
@@ -145,7 +150,7 @@ void dispatch_value(Session& session, const ScannedValue& value, const ChainText
     case DispatchMode::DetectionSecondPass: {
       const Value key = rules.lookup(state.section_name, folded);
       if (key.is_none()) {
-        ignore_check(session, chain, value);
+        ignore_check(session, runtime, chain, value);
         return;
       }
       Value subsections =
@@ -159,7 +164,7 @@ void dispatch_value(Session& session, const ScannedValue& value, const ChainText
     case DispatchMode::RealParse: {
       const Value key = rules.lookup(state.section_name, folded);
       if (key.is_none()) {
-        ignore_check(session, chain, value);
+        ignore_check(session, runtime, chain, value);
         return;
       }
       data_walk_in_scope(session, key, value.take());
@@ -177,7 +182,7 @@ bool fill_all_subsections_with_rules(Session& session, const std::vector<std::st
 }
 
 void do_operation_on_tags_tree_with_value(Session& session, Value value) {
-  dispatch_value(session, ScannedValue(value), nullptr);
+  dispatch_value(session, parser_runtime(session), ScannedValue(value), nullptr);
 }
 
 void run_parser(Session& session, std::string_view text) {

@@ -234,10 +234,9 @@ void record_unknown(Session& session, ParserRuntime& runtime, const std::vector<
 }
 
 template <typename ShownText>
-bool ignore_check(Session& session, const std::vector<std::string>& stack, const HashedText& key,
-                  const ShownText& shown_text) {
+bool ignore_check(Session& session, ParserRuntime& runtime, const std::vector<std::string>& stack,
+                  const HashedText& key, const ShownText& shown_text) {
   auto& state = session.parser_state;
-  ParserRuntime& runtime = parser_runtime(session);
   const IgnoreFileCache::Check check = runtime.ignore_cache.check(session, state.section_name, key);
   if (!check.exists) {
     session.console.line("[ERROR] Path do not exits:", check.file->string());
@@ -257,13 +256,15 @@ std::string ignore_key(const std::vector<std::string>& stack) {
 
 bool tree_is_in_ignore_list(Session& session, const std::vector<std::string>& stack,
                             std::string_view key, const Value& value) {
-  return ignore_check(session, stack, hashed(key),
+  return ignore_check(session, parser_runtime(session), stack, hashed(key),
                       [&value] { return value.is_string() ? value.as_string() : form(value); });
 }
 
-bool tree_is_in_ignore_list(Session& session, const std::vector<std::string>& stack,
-                            const HashedText& key, std::string_view value_text) {
-  return ignore_check(session, stack, key, [value_text] { return std::string(value_text); });
+bool tree_is_in_ignore_list(Session& session, ParserRuntime& runtime,
+                            const std::vector<std::string>& stack, const HashedText& key,
+                            std::string_view value_text) {
+  return ignore_check(session, runtime, stack, key,
+                      [value_text] { return std::string(value_text); });
 }
 
 bool tree_is_in_ignore_list(Session& session, const std::vector<std::string>& stack,

@@ -142,9 +142,12 @@ bool tree_is_in_ignore_list(Session& session, const std::vector<std::string>& st
 // The same with the stack's ignore key given (the names folded and joined by single blanks).
 bool tree_is_in_ignore_list(Session& session, const std::vector<std::string>& stack,
                             std::string_view folded_key, const Value& value);
-// The same with the key's hash at hand, for a string value given by its text.
-bool tree_is_in_ignore_list(Session& session, const std::vector<std::string>& stack,
-                            const HashedText& folded_key, std::string_view value_text);
+// The same with the key's hash at hand, for a string value given by its text, with the
+// Session's parser runtime.
+struct ParserRuntime;
+bool tree_is_in_ignore_list(Session& session, ParserRuntime& runtime,
+                            const std::vector<std::string>& stack, const HashedText& folded_key,
+                            std::string_view value_text);
 // The ignore key of a stack: its names folded one by one and joined by single blanks.
 std::string ignore_key(const std::vector<std::string>& stack);
 

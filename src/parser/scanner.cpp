@@ -10,6 +10,14 @@ namespace lorvane {
 
 namespace {
 
+// Byte equality without a library call: names are short.
+bool same_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 std::string_view trim_blanks(std::string_view s) {
   const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   while (!s.empty() && space(s.front())) s.remove_prefix(1);
@@ -147,7 +155,9 @@ void Scanner::save_token(std::string_view token, unsigned bits, bool bracketed) 
     name = name_buffer_;
   }
   // A name without a slash opens an element.
-  const auto slash = (bits & kSlash) == 0 ? std::string_view::npos : name.find('/');
+  const auto slash = (bits & kSlash) == 0                ? std::string_view::npos
+                     : (!name.empty() && name[0] == '/') ? 0
+                                                         : name.find('/');
   if (slash == std::string_view::npos) {
     // The hook may start growth, which never scans: the buffers stay valid for the push.
     sink_.opening_tag_hook(name);
@@ -164,7 +174,10 @@ void Scanner::save_token(std::string_view token, unsigned bits, bool bracketed) 
     if (!stack_.empty() && equal_ignoring_case(stack_.back(), without)) pop_name();
     return;
   }
-  if (!stack_.empty() && equal_ignoring_case(stack_.back(), closed)) pop_name();
+  // A closing tag usually spells its name as it was opened.
+  if (!stack_.empty() &&
+      (same_text(stack_.back(), closed) || equal_ignoring_case(stack_.back(), closed)))
+    pop_name();
 }
 
 void Scanner::convert_tags_args_to_tags(std::string_view token) {

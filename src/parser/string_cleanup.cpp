@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lorvane {
 
 namespace {
@@ -23,12 +27,34 @@ bool starts_with_quot_entity(std::string_view text, std::size_t i) {
 }
 
 // Whether the cleanup would leave the text as it is: no entity or quote to turn or strip, no
-// white space at the ends, no two blanks in a row. Most values pass this one scan.
+// white space at the ends, no two blanks in a row. Most values pass this one scan, sixteen bytes
+// at a time where SSE2 is at hand.
 bool already_clean(std::string_view text) {
   if (text.empty()) return true;
   if (is_ascii_space(text.front()) || is_ascii_space(text.back())) return false;
-  char previous = '\0';
-  for (const char c : text) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i amp = _mm_set1_epi8('&');
+  const __m128i apostrophe = _mm_set1_epi8('\'');
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i blank = _mm_set1_epi8(' ');
+  unsigned blank_before = 0;  // 1 when the byte before the block is a blank
+  for (; i + 16 <= n; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i marks =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, amp), _mm_cmpeq_epi8(chunk, apostrophe)),
+                     _mm_cmpeq_epi8(chunk, quote));
+    if (_mm_movemask_epi8(marks) != 0) return false;
+    const auto blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, blank)));
+    if ((blanks & ((blanks << 1) | blank_before)) != 0) return false;
+    blank_before = blanks >> 15;
+  }
+#endif
+  char previous = i > 0 ? p[i - 1] : '\0';
+  for (; i < n; ++i) {
+    const char c = p[i];
     if (c == '&' || c == '\'' || c == '"' || (c == ' ' && previous == ' ')) return false;
     previous = c;
   }
@@ -39,33 +65,38 @@ bool already_clean(std::string_view text) {
 
 void string_cleanup(std::string& text) {
   if (already_clean(text)) return;
+  // Every step leaves the text no longer than it was: each works in place, writing at or
+  // before the position it reads.
+  char* p = text.data();
+  const std::size_t n = text.size();
   // 1-2: &quot; (any case) and apostrophes become double quotes.
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    if (text[i] == '&' && starts_with_quot_entity(text, i)) {
-      out += '"';
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < n;) {
+    if (p[i] == '&' && starts_with_quot_entity(text, i)) {
+      p[size++] = '"';
       i += 6;
     } else {
-      out += text[i] == '\'' ? '"' : text[i];
+      p[size++] = p[i] == '\'' ? '"' : p[i];
       ++i;
     }
   }
   // 3: trim white space at both ends.
   std::size_t begin = 0;
-  std::size_t end = out.size();
-  while (begin < end && is_ascii_space(out[begin])) ++begin;
-  while (end > begin && is_ascii_space(out[end - 1])) --end;
+  std::size_t end = size;
+  while (begin < end && is_ascii_space(p[begin])) ++begin;
+  while (end > begin && is_ascii_space(p[end - 1])) --end;
   // 4: collapse runs of blanks (U+0020 only); the ends hold no blank after step 3.
-  text.clear();
+  size = 0;
   for (std::size_t i = begin; i < end; ++i) {
-    if (out[i] == ' ' && !text.empty() && text.back() == ' ') continue;
-    text += out[i];
+    if (p[i] == ' ' && size > 0 && p[size - 1] == ' ') continue;
+    p[size++] = p[i];
   }
+  text.resize(size);
   // 5: one pair of enclosing quotes with something between them and no other quote inside.
   if (text.size() >= 3 && text.front() == '"' && text.back() == '"' &&
       std::count(text.begin(), text.end(), '"') == 2) {
-    text = text.substr(1, text.size() - 2);
+    text.pop_back();
+    text.erase(0, 1);
   }
 }
 

@@ -3,6 +3,7 @@
 // text, so the lookup of a value costs one hash probe whichever section or subsection asks.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,6 +25,9 @@ class ChainRules {
   Value lookup(const Value& section, const HashedText& folded_chain) const;
   Value lookup(const Value& section, const std::vector<std::string>& stack) const;
 
+  // Changes with every build: a lookup remembered with an older serial is stale.
+  std::uint64_t serial() const { return serial_; }
+
   // The chain text of a stack: the names joined by single blanks.
   static std::string join_chain(const std::vector<std::string>& stack);
 
@@ -34,6 +38,7 @@ class ChainRules {
 
   // folded section name -> folded chain -> key
   HashedTextMap<ChainTable> sections_;
+  std::uint64_t serial_ = 0;
   // The last section asked for by its symbol, and its table (a scan asks for one section).
   mutable const Symbol* last_symbol_ = nullptr;
   mutable const ChainTable* last_table_ = nullptr;

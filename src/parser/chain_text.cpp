@@ -1,88 +1,85 @@
 #include "parser/chain_text.h"
 
-#include <algorithm>
-#include <cstring>
-
-#include "store/value.h"
-
 namespace lorvane {
 
-void ChainText::clear() {
-  size_ = 0;
-  marks_.clear();
-  non_ascii_names_ = 0;
-  unicode_folded_valid_ = false;
+ChainText::ChainText() {
+  Node& root = nodes_.emplace_back();
+  root.folded_hash = text_hash("");
+  current_ = &root;
 }
 
-void ChainText::reserve(std::size_t size) {
-  const std::size_t capacity = std::max<std::size_t>({size, 2 * capacity_, 64});
-  auto text = std::make_unique<char[]>(capacity);
-  auto folded = std::make_unique<char[]>(capacity);
-  if (size_ > 0) {
-    std::memcpy(text.get(), text_.get(), size_);
-    std::memcpy(folded.get(), ascii_folded_.get(), size_);
+void ChainText::clear() {
+  path_.clear();
+  current_ = &nodes_.front();
+  last_popped_ = nullptr;
+}
+
+ChainText::Node* ChainText::make_child(Node& parent, std::string_view name) {
+  Node child;
+  child.index = static_cast<std::uint32_t>(nodes_.size());
+  child.parent = &parent;
+  child.name_size = name.size();
+  const bool first = &parent == &nodes_.front();
+  child.text.reserve(parent.text.size() + 1 + name.size());
+  child.text = parent.text;
+  if (!first) child.text += ' ';
+  child.text += name;
+  bool ascii = true;
+  for (const char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  child.non_ascii_names = parent.non_ascii_names + (ascii ? 0 : 1);
+  if (child.non_ascii_names == 0) {
+    // Every name ASCII: the folded form is the text with its ASCII letters folded.
+    child.folded = child.text;
+    for (char& c : child.folded)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  } else {
+    child.folded = fold_case(child.text);
   }
-  text_ = std::move(text);
-  ascii_folded_ = std::move(folded);
-  capacity_ = capacity;
+  child.folded_hash = text_hash(child.folded);
+  Node* node = &nodes_.emplace_back(std::move(child));
+  children_.emplace(ChildKey{parent.index, std::string(name)}, node);
+  return node;
+}
+
+namespace {
+
+bool same_bytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+ChainText::Node* ChainText::find_child(std::string_view name) {
+  // The node that followed last time, then the table.
+  Node*& guess = last_popped_ ? last_popped_->next_sibling : current_->first_child;
+  if (guess &&
+      same_bytes(std::string_view(guess->text).substr(guess->text.size() - guess->name_size), name))
+    return guess;
+  const auto found = children_.find(ChildRef{current_->index, name});
+  Node* child = found != children_.end() ? found->second : make_child(*current_, name);
+  guess = child;
+  return child;
 }
 
 void ChainText::push(std::string_view name) {
-  const std::size_t before = size_;
-  if (size_ + name.size() + 1 > capacity_) reserve(size_ + name.size() + 1);
-  char* text = text_.get();
-  char* folded = ascii_folded_.get();
-  // Locals, so that the byte stores need not be taken as changing the members.
-  std::size_t size = size_;
-  std::uint64_t hash = kTextHashSeed;
-  if (!marks_.empty()) {
-    hash = text_hash_step(marks_.back().hash_after, ' ');
-    text[size] = ' ';
-    folded[size] = ' ';
-    ++size;
-  }
-  unsigned char high = 0;
-  for (const char c : name) {
-    const char f = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    text[size] = c;
-    folded[size] = f;
-    ++size;
-    high |= static_cast<unsigned char>(c);
-    hash = text_hash_step(hash, f);
-  }
-  size_ = size;
-  const bool ascii = high < 0x80;
-  marks_.push_back({before, hash, ascii});
-  if (!ascii) ++non_ascii_names_;
-  unicode_folded_valid_ = false;
+  current_ = find_child(name);
+  last_popped_ = nullptr;
+  path_.push_back(current_);
 }
 
 void ChainText::pop() {
-  if (marks_.empty()) return;
-  size_ = marks_.back().size_before;
-  if (!marks_.back().ascii) --non_ascii_names_;
-  marks_.pop_back();
-  unicode_folded_valid_ = false;
+  if (path_.empty()) return;
+  last_popped_ = path_.back();
+  path_.pop_back();
+  current_ = path_.empty() ? &nodes_.front() : path_.back();
 }
 
 void ChainText::assign(const std::vector<std::string>& stack) {
   clear();
   for (const std::string& name : stack) push(name);
-}
-
-std::string_view ChainText::folded() const {
-  if (ascii()) return {ascii_folded_.get(), size_};
-  if (!unicode_folded_valid_) {
-    unicode_folded_ = fold_case(text());
-    unicode_hash_ = text_hash(unicode_folded_);
-    unicode_folded_valid_ = true;
-  }
-  return unicode_folded_;
-}
-
-HashedText ChainText::unicode_folded_key() const {
-  const std::string_view text = folded();
-  return {text, unicode_hash_};
 }
 
 }  // namespace lorvane

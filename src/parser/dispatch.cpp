@@ -120,6 +120,23 @@ bool fill_all_sections(Session& session, const HashedText& folded, const Value& 
   return any;
 }
 
+// The rule key of the chain in the section, remembered with the scanner's chain when it is at
+// hand (a chain met again asks the table no more while the rules and the section stay).
+Value rule_key(const ChainRules& rules, const Value& section, const ChainText* chain,
+               const HashedText& folded) {
+  if (!chain || !section.has_symbol()) return rules.lookup(section, folded);
+  ChainMemo& memo = chain->memo();
+  if (memo.rules == &rules && memo.rules_serial == rules.serial() &&
+      memo.section == &section.symbol())
+    return memo.key;
+  Value key = rules.lookup(section, folded);
+  memo.rules = &rules;
+  memo.rules_serial = rules.serial();
+  memo.section = &section.symbol();
+  memo.key = key;
+  return key;
+}
+
 void ignore_check(Session& session, ParserRuntime& runtime, const ChainText* chain,
                   const ScannedValue& value) {
   const auto& stack = session.parser_state.tags_stack;
@@ -148,7 +165,7 @@ void dispatch_value(Session& session, ParserRuntime& runtime, const ScannedValue
       fill_all_sections(session, folded, value.take());
       return;
     case DispatchMode::DetectionSecondPass: {
-      const Value key = rules.lookup(state.section_name, folded);
+      const Value key = rule_key(rules, state.section_name, chain, folded);
       if (key.is_none()) {
         ignore_check(session, runtime, chain, value);
         return;
@@ -162,7 +179,7 @@ void dispatch_value(Session& session, ParserRuntime& runtime, const ScannedValue
       return;
     }
     case DispatchMode::RealParse: {
-      const Value key = rules.lookup(state.section_name, folded);
+      const Value key = rule_key(rules, state.section_name, chain, folded);
       if (key.is_none()) {
         ignore_check(session, runtime, chain, value);
         return;

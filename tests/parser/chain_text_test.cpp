@@ -24,6 +24,12 @@ const ChainCase kChainCases[] = {
     {"back to ASCII after popping the non-ASCII name", {"a", "Ёж", "-", "B"}, "a B"},
     {"a name holding a blank", {"r", "a B"}, "r a B"},
     {"empty name", {"", "x"}, " x"},
+    // A chain met again is found through what followed it last time: a different name must not
+    // take the remembered node.
+    {"sibling other than last time", {"a", "b", "-", "c", "-", "-", "a", "b", "-", "d"}, "a d"},
+    {"same name under another parent", {"x", "n", "-", "-", "y", "n"}, "y n"},
+    {"same chain again after popping to the top", {"a", "B", "-", "-", "a", "B"}, "a B"},
+    {"name differing only in case from the last one", {"r", "a", "-", "A"}, "r A"},
 };
 
 TEST(ChainTextTest, TextFoldedFormAndItsHashFollowPushesAndPops) {

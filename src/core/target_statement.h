@@ -27,6 +27,9 @@ class TargetStatement {
     (void)columns;
     return 1;
   }
+  // Whether an upsert whose VALUES list holds one conflict key twice is refused, where the rows
+  // of a parameter array would simply apply one after another.
+  virtual bool upsert_refuses_repeated_keys() const { return false; }
   // One document's statements run between begin() and commit(); rollback() undoes them.
   virtual void begin() {}
   virtual void commit() {}

@@ -49,6 +49,19 @@ struct Opened {
   std::optional<ErrorValue> error;
 };
 
+// Both drivers run a parameter array row by row (SQLite's prepares each row anew, PostgreSQL's
+// sends each row as a statement of its own), so INSERTs carry their rows in one VALUES list, up
+// to SQLite's default limit of host parameters (PostgreSQL takes twice as many). SQLite applies
+// such rows one after another, as an array; PostgreSQL refuses an upsert that meets one key
+// twice, which the SQL step handles. PostgreSQL's driver keeps a prepared text on the server
+// while its statement lives, so each text met again keeps a statement of its own.
+TargetTuning target_tuning(DatabaseKind kind) {
+  constexpr std::size_t kParametersPerStatement = 32766;
+  constexpr std::size_t kPostgresStatementsKept = 16;
+  if (kind == DatabaseKind::SQLite) return TargetTuning{kParametersPerStatement, 0, false};
+  return TargetTuning{kParametersPerStatement, kPostgresStatementsKept, true};
+}
+
 Opened open_connection(const SqlConnector& connect, const std::string& connection_string) {
   Opened opened;
   try {
@@ -116,15 +129,8 @@ void dbconnect(Session& session, const SqlConnector& connect) {
   }
   links->targetdb_connection = target.connection;
   links->data_insert_statement = target.statement;
-  // SQLite's driver prepares every row of a parameter array anew, so its INSERTs carry their
-  // rows in one VALUES list instead, up to SQLite's default limit of host parameters (rows run
-  // one after another there, as in an array). PostgreSQL's driver handles arrays itself.
-  constexpr std::size_t kSqliteParametersPerStatement = 32766;
-  const std::size_t parameters_per_insert =
-      database_kind(config.target_database) == DatabaseKind::SQLite ? kSqliteParametersPerStatement
-                                                                    : 0;
   session.data_insert_statement = std::make_shared<PortTargetStatement>(
-      target.connection, target.statement, parameters_per_insert);
+      target.connection, target.statement, target_tuning(database_kind(config.target_database)));
   session.console.line("[SUCCESS] Target Database connected:", config.target_database);
   state.is_target_db_connected = true;
 }

@@ -11,6 +11,15 @@ namespace {
 class OdbcStatement : public SqlStatement {
  public:
   explicit OdbcStatement(std::shared_ptr<odbc::Port> port) : port_(std::move(port)) {}
+  ~OdbcStatement() override {
+    try {
+      if (port_->is_open()) port_->close();
+    } catch (const std::exception&) {
+      // Closing is best effort: the statement is going away either way.
+    }
+  }
+  OdbcStatement(const OdbcStatement&) = delete;
+  OdbcStatement& operator=(const OdbcStatement&) = delete;
 
   void run(const std::string& sql, const std::vector<Value>& rows) override {
     // The port prepares again unless it gets the very string value it prepared last.

@@ -215,6 +215,15 @@ void run_parser(Session& session, std::string_view text) {
   SessionEvents events(session);
   Scanner scanner(options, session.parser_state.tags_stack,
                   session.parser_state.tag_with_attrs_name, events);
+  // Without a window no event handler runs during the scan to change where the ignore file is.
+  struct SteadyScan {
+    IgnoreFileCache& cache;
+    bool on;
+    ~SteadyScan() {
+      if (on) cache.end_steady_scan();
+    }
+  } steady{parser_runtime(session).ignore_cache, session.ui == nullptr};
+  if (steady.on) steady.cache.begin_steady_scan();
   scanner.run(text);
 }
 

@@ -167,7 +167,12 @@ const FileStamp& IgnoreFileCache::stamp_for(const std::filesystem::path& file) {
 IgnoreFileCache::Check IgnoreFileCache::check(Session& session, const Value& section,
                                               const HashedText& key) {
   Check result;
-  result.file = &file_for(session, section);
+  if (steady_ && for_valid_ && steady_for_serial_ == for_serial_) {
+    result.file = &for_path_;
+  } else {
+    result.file = &file_for(session, section);
+    if (steady_) steady_for_serial_ = for_serial_;
+  }
   const FileStamp& stamp = stamp_for(*result.file);
   result.exists = stamp.exists;
   if (!result.exists) return result;

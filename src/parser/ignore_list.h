@@ -72,6 +72,15 @@ class IgnoreFileCache {
   };
   Check check(Session& session, const Value& section, const HashedText& folded_key);
 
+  // A scan without a window: nothing changes the folders, the project or the section while it
+  // runs, so check() takes the path its first call made without comparing them again (unless
+  // file_for made another path meanwhile).
+  void begin_steady_scan() {
+    steady_ = true;
+    steady_for_serial_ = 0;
+  }
+  void end_steady_scan() { steady_ = false; }
+
  private:
   void load_if_changed(Session& session, const std::filesystem::path& file, const FileStamp& stamp);
 
@@ -90,7 +99,9 @@ class IgnoreFileCache {
   std::uint64_t stamp_serial_ = 0;
   std::uint64_t checked_for_serial_ = 0;
   std::uint64_t loaded_stamp_serial_ = 0;
-  HashedTextSet entries_;  // folded names joined by blanks
+  bool steady_ = false;
+  std::uint64_t steady_for_serial_ = 0;  // for_serial_ after the steady scan's last file_for
+  HashedTextSet entries_;                // folded names joined by blanks
 
   // file_for's memory: what the path was made from.
   std::string for_app_folder_;

@@ -30,6 +30,14 @@ struct ChainMemo {
   Value key;
 };
 
+// The last ignore-set lookup of a chain: in which cache, against which load of its entries, and
+// whether they list the chain.
+struct IgnoreMemo {
+  const void* cache = nullptr;
+  std::uint64_t entries_serial = 0;
+  bool listed = false;
+};
+
 class ChainText {
  public:
   ChainText();
@@ -49,8 +57,9 @@ class ChainText {
   HashedText folded_key() const { return {current().folded, current().folded_hash}; }
   // Whether every name is ASCII; then folding each name and joining them gives folded() too.
   bool ascii() const { return current().non_ascii_names == 0; }
-  // The memo of the current chain (the dispatch's to fill).
+  // The memos of the current chain (the dispatch's to fill).
   ChainMemo& memo() const { return current().memo; }
+  IgnoreMemo& ignore_memo() const { return current().ignore_memo; }
 
  private:
   struct Node {
@@ -66,6 +75,7 @@ class ChainText {
     std::uint64_t folded_hash = 0;
     std::size_t non_ascii_names = 0;
     mutable ChainMemo memo;
+    mutable IgnoreMemo ignore_memo;
   };
   // A child is found by its parent's index and its name as spelt.
   struct ChildKey {

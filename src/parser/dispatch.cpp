@@ -149,7 +149,9 @@ void ignore_check(Session& session, ParserRuntime& runtime, const ChainText* cha
   if (const Value* whole = value.whole()) {
     tree_is_in_ignore_list(session, stack, key.text, *whole);
   } else {
-    tree_is_in_ignore_list(session, runtime, stack, key, value.text());
+    // The chain's memo holds its last lookup when the chain is the key.
+    tree_is_in_ignore_list(session, runtime, stack, key, value.text(),
+                           chain_is_key ? &chain->ignore_memo() : nullptr);
   }
 }
 

@@ -120,6 +120,7 @@ void IgnoreFileCache::load_if_changed(Session& session, const std::filesystem::p
                                       const FileStamp& stamp) {
   if (loaded_ && path_.native() == file.native() && stamp == stamp_) return;
   entries_.clear();
+  ++entries_serial_;
   path_ = file;
   stamp_ = stamp;
   loaded_ = true;
@@ -165,7 +166,7 @@ const FileStamp& IgnoreFileCache::stamp_for(const std::filesystem::path& file) {
 }
 
 IgnoreFileCache::Check IgnoreFileCache::check(Session& session, const Value& section,
-                                              const HashedText& key) {
+                                              const HashedText& key, IgnoreMemo* memo) {
   Check result;
   if (steady_ && for_valid_ && steady_for_serial_ == for_serial_) {
     result.file = &for_path_;
@@ -181,7 +182,12 @@ IgnoreFileCache::Check IgnoreFileCache::check(Session& session, const Value& sec
     load_if_changed(session, *result.file, stamp);
     loaded_stamp_serial_ = stamp_serial_;
   }
+  if (memo && memo->cache == this && memo->entries_serial == entries_serial_) {
+    result.listed = memo->listed;
+    return result;
+  }
   result.listed = entries_.find(key) != entries_.end();
+  if (memo) *memo = {this, entries_serial_, result.listed};
   return result;
 }
 
@@ -240,9 +246,10 @@ void record_unknown(Session& session, ParserRuntime& runtime, const std::vector<
 
 template <typename ShownText>
 bool ignore_check(Session& session, ParserRuntime& runtime, const std::vector<std::string>& stack,
-                  const HashedText& key, const ShownText& shown_text) {
+                  const HashedText& key, const ShownText& shown_text, IgnoreMemo* memo = nullptr) {
   auto& state = session.parser_state;
-  const IgnoreFileCache::Check check = runtime.ignore_cache.check(session, state.section_name, key);
+  const IgnoreFileCache::Check check =
+      runtime.ignore_cache.check(session, state.section_name, key, memo);
   if (!check.exists) {
     session.console.line("[ERROR] Path do not exits:", check.file->string());
     return false;
@@ -267,9 +274,9 @@ bool tree_is_in_ignore_list(Session& session, const std::vector<std::string>& st
 
 bool tree_is_in_ignore_list(Session& session, ParserRuntime& runtime,
                             const std::vector<std::string>& stack, const HashedText& key,
-                            std::string_view value_text) {
-  return ignore_check(session, runtime, stack, key,
-                      [value_text] { return std::string(value_text); });
+                            std::string_view value_text, IgnoreMemo* memo) {
+  return ignore_check(
+      session, runtime, stack, key, [value_text] { return std::string(value_text); }, memo);
 }
 
 bool tree_is_in_ignore_list(Session& session, const std::vector<std::string>& stack,

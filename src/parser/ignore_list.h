@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/session.h"
+#include "parser/chain_text.h"
 #include "parser/hashed_text.h"
 
 namespace lorvane {
@@ -70,7 +71,10 @@ class IgnoreFileCache {
     bool exists = false;
     bool listed = false;
   };
-  Check check(Session& session, const Value& section, const HashedText& folded_key);
+  // With a memo of the key's last lookup, the entries are searched only when they were loaded
+  // anew since.
+  Check check(Session& session, const Value& section, const HashedText& folded_key,
+              IgnoreMemo* memo = nullptr);
 
   // A scan without a window: nothing changes the folders, the project or the section while it
   // runs, so check() takes the path its first call made without comparing them again (unless
@@ -99,6 +103,7 @@ class IgnoreFileCache {
   std::uint64_t stamp_serial_ = 0;
   std::uint64_t checked_for_serial_ = 0;
   std::uint64_t loaded_stamp_serial_ = 0;
+  std::uint64_t entries_serial_ = 0;  // bumped whenever the entries are loaded
   bool steady_ = false;
   std::uint64_t steady_for_serial_ = 0;  // for_serial_ after the steady scan's last file_for
   HashedTextSet entries_;                // folded names joined by blanks
@@ -158,7 +163,7 @@ bool tree_is_in_ignore_list(Session& session, const std::vector<std::string>& st
 struct ParserRuntime;
 bool tree_is_in_ignore_list(Session& session, ParserRuntime& runtime,
                             const std::vector<std::string>& stack, const HashedText& folded_key,
-                            std::string_view value_text);
+                            std::string_view value_text, IgnoreMemo* memo = nullptr);
 // The ignore key of a stack: its names folded one by one and joined by single blanks.
 std::string ignore_key(const std::vector<std::string>& stack);
 

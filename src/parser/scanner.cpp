@@ -48,8 +48,9 @@ void Scanner::run(std::string_view text) {
       continue;
     }
     // 2. A value: starts with a value-start character and runs to the next "<".
+    const auto first = static_cast<unsigned char>(text[pos]);
     std::size_t after = pos;
-    const char32_t c = decode_utf8(text, after);
+    const char32_t c = first < 0x80 ? static_cast<char32_t>(first) : decode_utf8(text, after);
     const std::size_t lt = find_lt(text, pos);
     if (lt == n) return;  // text after the last tag is never a value
     if (is_value_start_char(c)) {

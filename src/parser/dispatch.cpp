@@ -143,6 +143,11 @@ void ignore_check(Session& session, ParserRuntime& runtime, const ChainText* cha
   // The ignore files are keyed by the names folded one by one: the same text as the folded
   // chain when every name is ASCII.
   const bool chain_is_key = chain && chain->ascii();
+  if (chain_is_key) {
+    // A chain met again, listed or skipped when unknown: nothing to look at or record.
+    const std::optional<bool> listed = runtime.ignore_cache.quick_listed(chain->ignore_memo());
+    if (listed && (*listed || session.parser_state.skip_unknown_tags)) return;
+  }
   std::string scratch;
   if (!chain_is_key) scratch = ignore_key(stack);
   const HashedText key = chain_is_key ? chain->folded_key() : hashed(scratch);

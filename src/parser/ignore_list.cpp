@@ -149,12 +149,11 @@ bool IgnoreFileCache::contains_key(Session& session, const std::filesystem::path
 }
 
 const FileStamp& IgnoreFileCache::stamp_for(const std::filesystem::path& file) {
-  constexpr auto recheck_interval = std::chrono::milliseconds(10);
   const auto now = std::chrono::steady_clock::now();
   // The path file_for made and the stamp was last taken of needs no comparison.
   const bool own_path = &file == &for_path_ && checked_for_serial_ == for_serial_;
   if (!checked_valid_ || (!own_path && checked_path_.native() != file.native()) ||
-      now - checked_at_ >= recheck_interval) {
+      now - checked_at_ >= kRecheckInterval) {
     checked_stamp_ = stamp_of(file);
     checked_path_ = file;
     checked_at_ = now;

@@ -85,6 +85,22 @@ class IgnoreFileCache {
   }
   void end_steady_scan() { steady_ = false; }
 
+  // What check() would answer for a key with this memo, when that needs neither a look at the
+  // file nor a search: in a steady scan, with the stamp of the path still fresh, the entries
+  // loaded for it and the memo made from them. Nothing otherwise. Changes nothing.
+  std::optional<bool> quick_listed(const IgnoreMemo& memo) const {
+    if (!steady_ || !for_valid_ || steady_for_serial_ != for_serial_) return std::nullopt;
+    if (!checked_valid_ || checked_for_serial_ != for_serial_ || !checked_stamp_.exists)
+      return std::nullopt;
+    if (loaded_stamp_serial_ != stamp_serial_ || memo.cache != this ||
+        memo.entries_serial != entries_serial_)
+      return std::nullopt;
+    if (std::chrono::steady_clock::now() - checked_at_ >= kRecheckInterval) return std::nullopt;
+    return memo.listed;
+  }
+  // How long a stamp of the file is taken as current.
+  static constexpr std::chrono::milliseconds kRecheckInterval{10};
+
  private:
   void load_if_changed(Session& session, const std::filesystem::path& file, const FileStamp& stamp);
 

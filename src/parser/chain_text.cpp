@@ -3,9 +3,17 @@
 namespace lorvane {
 
 ChainText::ChainText() {
+  reset();
+}
+
+void ChainText::reset() {
+  path_.clear();
+  children_.clear();
+  nodes_.clear();
   Node& root = nodes_.emplace_back();
   root.folded_hash = text_hash("");
   current_ = &root;
+  last_popped_ = nullptr;
 }
 
 void ChainText::clear() {

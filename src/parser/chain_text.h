@@ -42,7 +42,11 @@ class ChainText {
  public:
   ChainText();
 
+  // Back to the empty chain; the nodes stay for the next scan.
   void clear();
+  // Drops every node as well.
+  void reset();
+  std::size_t node_count() const { return nodes_.size(); }
   void push(std::string_view name);
   void pop();
   // Starts again from a stack that changed behind the scanner's back.

@@ -220,8 +220,11 @@ void run_parser(Session& session, std::string_view text) {
   options.ignore_tag_attributes = session.config.ignore_tag_attributes;
   options.skip_schema_version_tag = session.config.skip_schema_version_tag;
   SessionEvents events(session);
+  ChainText& chains = parser_runtime(session).chain_text;
+  constexpr std::size_t kMaxKeptChains = 100000;
+  if (chains.node_count() > kMaxKeptChains) chains.reset();
   Scanner scanner(options, session.parser_state.tags_stack,
-                  session.parser_state.tag_with_attrs_name, events);
+                  session.parser_state.tag_with_attrs_name, events, &chains);
   // Without a window no event handler runs during the scan to change where the ignore file is.
   struct SteadyScan {
     IgnoreFileCache& cache;

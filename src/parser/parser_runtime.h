@@ -10,6 +10,7 @@
 #include "core/session.h"
 #include "parser/casting.h"
 #include "parser/chain_rules.h"
+#include "parser/chain_text.h"
 #include "parser/data_index.h"
 #include "parser/ignore_list.h"
 #include "parser/node_metrics.h"
@@ -26,6 +27,9 @@ struct ParserRuntime {
   bool use_reference_walk = false;
   // The matching rules as a lookup table, rebuilt for every scan.
   ChainRules chain_rules;
+  // The chains the scans met, kept from one file to the next (documents of a project share
+  // their shapes); dropped when they grow past a bound.
+  ChainText chain_text;
   IgnoreFileCache ignore_cache;
   // The unknown list's entries as a set (record of unmatched, unignored chains).
   UnknownChains unknown_chains;

@@ -28,8 +28,12 @@ std::string_view trim_blanks(std::string_view s) {
 }  // namespace
 
 Scanner::Scanner(const ScanOptions& options, std::vector<std::string>& tags_stack,
-                 std::optional<std::string>& pending_tag, TagEventSink& sink)
-    : options_(options), stack_(tags_stack), pending_tag_(pending_tag), sink_(sink) {}
+                 std::optional<std::string>& pending_tag, TagEventSink& sink, ChainText* chain)
+    : options_(options),
+      stack_(tags_stack),
+      pending_tag_(pending_tag),
+      sink_(sink),
+      chain_(chain ? *chain : own_chain_) {}
 
 void Scanner::run(std::string_view text) {
   stack_.clear();

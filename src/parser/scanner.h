@@ -42,8 +42,9 @@ class TagEventSink {
 class Scanner {
  public:
   // The stack and the pending tag belong to the caller (parser-state) and outlive the scanner.
+  // A chain text given by the caller keeps the chains it knows from one scan to the next.
   Scanner(const ScanOptions& options, std::vector<std::string>& tags_stack,
-          std::optional<std::string>& pending_tag, TagEventSink& sink);
+          std::optional<std::string>& pending_tag, TagEventSink& sink, ChainText* chain = nullptr);
 
   // run-parser: empties the stack and scans the whole text.
   void run(std::string_view text);
@@ -68,7 +69,8 @@ class Scanner {
   std::string ns_buffer_;
   std::string attrs_buffer_;
   std::string name_buffer_;
-  ChainText chain_;  // in step with stack_
+  ChainText own_chain_;
+  ChainText& chain_;  // in step with stack_
 };
 
 }  // namespace lorvane

@@ -62,5 +62,26 @@ TEST(ChainTextTest, TextFoldedFormAndItsHashFollowPushesAndPops) {
   }
 }
 
+// The chains kept between scans: clear() goes back to the empty chain and keeps them, reset()
+// drops them; either way the next pushes build the same texts.
+TEST(ChainTextTest, ChainsKeptOrDroppedBetweenScans) {
+  ChainText chain;
+  chain.push("Export");
+  chain.push("Lot");
+  const std::size_t known = chain.node_count();
+  chain.clear();
+  EXPECT_EQ(chain.depth(), 0u);
+  EXPECT_EQ(chain.text(), "");
+  chain.push("Export");
+  chain.push("Lot");
+  EXPECT_EQ(chain.node_count(), known);
+  EXPECT_EQ(chain.folded(), "export lot");
+  chain.reset();
+  EXPECT_EQ(chain.node_count(), 1u);
+  EXPECT_EQ(chain.text(), "");
+  chain.push("Lot");
+  EXPECT_EQ(chain.folded_key().hash, text_hash("lot"));
+}
+
 }  // namespace
 }  // namespace lorvane

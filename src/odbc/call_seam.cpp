@@ -1,5 +1,7 @@
 #include "odbc/call_seam.h"
 
+#include <string_view>
+
 namespace lorvane::odbc {
 
 void CallSeam::plan(Fault fault) {
@@ -13,8 +15,15 @@ int CallSeam::calls(const std::string& function) const {
 }
 
 std::optional<Fault> CallSeam::before_call(const char* function) {
-  int& count = counts_[function];
+  if (last_name_ == nullptr || *last_name_ != function) {
+    auto it = counts_.find(std::string_view(function));
+    if (it == counts_.end()) it = counts_.emplace(function, 0).first;
+    last_name_ = &it->first;
+    last_count_ = &it->second;
+  }
+  int& count = *last_count_;
   ++count;
+  if (faults_.empty()) return std::nullopt;
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     if (it->fault.function == function && count - it->start == it->fault.nth) {
       Fault f = it->fault;

@@ -26,6 +26,10 @@ struct Fault {
 
 class CallSeam {
  public:
+  CallSeam() = default;
+  CallSeam(const CallSeam&) = delete;  // the cached counter points into counts_
+  CallSeam& operator=(const CallSeam&) = delete;
+
   void plan(Fault fault);
   void clear() { faults_.clear(); }
   // Calls of `function` made so far (real and failed on plan).
@@ -47,6 +51,10 @@ class CallSeam {
   };
   std::vector<Planned> faults_;
   std::map<std::string, int, std::less<>> counts_;
+  // The counter of the function called last: calls come in runs of one function (a parameter
+  // bound per placeholder), so most calls find their counter without a lookup.
+  const std::string* last_name_ = nullptr;
+  int* last_count_ = nullptr;
 };
 
 }  // namespace lorvane::odbc

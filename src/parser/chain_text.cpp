@@ -14,6 +14,7 @@ void ChainText::reset() {
   root.folded_hash = text_hash("");
   current_ = &root;
   last_popped_ = nullptr;
+  text_bytes_ = 0;
 }
 
 void ChainText::clear() {
@@ -44,6 +45,7 @@ ChainText::Node* ChainText::make_child(Node& parent, std::string_view name) {
     child.folded = fold_case(child.text);
   }
   child.folded_hash = text_hash(child.folded);
+  text_bytes_ += child.text.size() + child.folded.size();
   Node* node = &nodes_.emplace_back(std::move(child));
   children_.emplace(ChildKey{parent.index, std::string(name)}, node);
   return node;

@@ -47,6 +47,8 @@ class ChainText {
   // Drops every node as well.
   void reset();
   std::size_t node_count() const { return nodes_.size(); }
+  // The bytes of the nodes' texts (each chain is held as written and folded).
+  std::size_t text_bytes() const { return text_bytes_; }
   void push(std::string_view name);
   void pop();
   // Starts again from a stack that changed behind the scanner's back.
@@ -122,6 +124,7 @@ class ChainText {
   std::vector<Node*> path_;      // the node of each depth
   Node* current_ = nullptr;      // path_.back(), or the empty chain
   Node* last_popped_ = nullptr;  // the child of current_ popped last, if the last step was a pop
+  std::size_t text_bytes_ = 0;
 };
 
 }  // namespace lorvane

@@ -222,7 +222,9 @@ void run_parser(Session& session, std::string_view text) {
   SessionEvents events(session);
   ChainText& chains = parser_runtime(session).chain_text;
   constexpr std::size_t kMaxKeptChains = 100000;
-  if (chains.node_count() > kMaxKeptChains) chains.reset();
+  constexpr std::size_t kMaxKeptChainBytes = std::size_t{16} << 20;
+  if (chains.node_count() > kMaxKeptChains || chains.text_bytes() > kMaxKeptChainBytes)
+    chains.reset();
   Scanner scanner(options, session.parser_state.tags_stack,
                   session.parser_state.tag_with_attrs_name, events, &chains);
   // Without a window no event handler runs during the scan to change where the ignore file is.

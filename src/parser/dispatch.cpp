@@ -160,8 +160,25 @@ void ignore_check(Session& session, ParserRuntime& runtime, const ChainText* cha
   }
 }
 
+// Whether the value has nothing left to do by what the chain's memos say: a chain met again
+// that no rule of the section knows, and that the ignore file lists or that is skipped as
+// unknown. Only pure checks, so the full dispatch gives the same answer when this one has none.
+bool settled_by_memos(const Session& session, ParserRuntime& runtime, const ChainText& chain) {
+  const auto& state = session.parser_state;
+  if (!chain.ascii() || !state.section_name.has_symbol()) return false;
+  if (dispatch_mode(state) == DispatchMode::DetectionFirstPass) return false;
+  const ChainMemo& memo = chain.memo();
+  const ChainRules& rules = runtime.chain_rules;
+  if (memo.rules != &rules || memo.rules_serial != rules.serial() ||
+      memo.section != &state.section_name.symbol() || !memo.key.is_none())
+    return false;
+  const std::optional<bool> listed = runtime.ignore_cache.quick_listed(chain.ignore_memo());
+  return listed && (*listed || state.skip_unknown_tags);
+}
+
 void dispatch_value(Session& session, ParserRuntime& runtime, const ScannedValue& value,
                     const ChainText* chain) {
+  if (chain && settled_by_memos(session, runtime, *chain)) return;
   auto& state = session.parser_state;
   const std::vector<std::string>& stack = state.tags_stack;
   std::string scratch;

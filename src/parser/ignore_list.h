@@ -113,8 +113,9 @@ class IgnoreFileCache {
   FileStamp checked_stamp_;
   std::chrono::steady_clock::time_point checked_at_;
   bool checked_valid_ = false;
-  // Serial numbers: of for_path_ (bumped when file_for makes it anew), of the stamp (bumped when
-  // stamp_for takes one), and what check() last saw of both (0: nothing).
+  // Serial numbers: of for_path_ (bumped when file_for makes it anew) and of the stamp (bumped
+  // when stamp_for takes one); for_serial_ when stamp_for last looked at for_path_ (0: at
+  // another path); the stamp serial check() last loaded the entries against (0: none).
   std::uint64_t for_serial_ = 0;
   std::uint64_t stamp_serial_ = 0;
   std::uint64_t checked_for_serial_ = 0;

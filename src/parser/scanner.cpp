@@ -105,6 +105,32 @@ bool Scanner::is_bracketed(std::string_view t) {
 }
 
 void Scanner::save_token(std::string_view token, unsigned bits, bool bracketed) {
+  // The usual "<name>" or "</name>": no marker to test, nothing to rewrite or expand.
+  const bool plain = bracketed && (bits & (kBlank | kColon | kEquals)) == 0 &&
+                     ((bits & kLetterV) == 0 || !options_.skip_schema_version_tag);
+  if (plain) {
+    const std::string_view name = token.substr(1, token.size() - 2);
+    if ((bits & kSlash) == 0) {
+      sink_.opening_tag_hook(name);
+      push_name(name);
+      return;
+    }
+    if (name[0] == '/') {
+      close_name(name.substr(1));
+      return;
+    }
+  }
+  save_any_token(token, bits, bracketed);
+}
+
+void Scanner::close_name(std::string_view closed) {
+  // A closing tag usually spells its name as it was opened.
+  if (!stack_.empty() &&
+      (same_text(stack_.back(), closed) || equal_ignoring_case(stack_.back(), closed)))
+    pop_name();
+}
+
+void Scanner::save_any_token(std::string_view token, unsigned bits, bool bracketed) {
   // Both of these markers hold a blank and an "x" (and the first a "v"): most tokens hold
   // neither.
   const bool has_blank = (bits & kBlank) != 0;
@@ -179,10 +205,7 @@ void Scanner::save_token(std::string_view token, unsigned bits, bool bracketed) 
     if (!stack_.empty() && equal_ignoring_case(stack_.back(), without)) pop_name();
     return;
   }
-  // A closing tag usually spells its name as it was opened.
-  if (!stack_.empty() &&
-      (same_text(stack_.back(), closed) || equal_ignoring_case(stack_.back(), closed)))
-    pop_name();
+  close_name(closed);
 }
 
 void Scanner::convert_tags_args_to_tags(std::string_view token) {

@@ -57,6 +57,9 @@ class Scanner {
   // save-parent for a token whose byte classes are known (see scanner.cpp); `bracketed` when
   // it starts with "<" and its first ">" is its last byte.
   void save_token(std::string_view token, unsigned bits, bool bracketed);
+  void save_any_token(std::string_view token, unsigned bits, bool bracketed);
+  // The closing tag of this name: pops the innermost element when it has the name.
+  void close_name(std::string_view closed);
   static bool is_bracketed(std::string_view token);
   void emit_value(std::string_view value);
   void push_name(std::string_view name);

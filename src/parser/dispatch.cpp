@@ -1,5 +1,6 @@
 #include "parser/dispatch.h"
 
+#include <array>
 #include <optional>
 
 #include "parser/fill.h"
@@ -53,20 +54,53 @@ class SessionEvents : public TagEventSink {
   }
 
  private:
-  // find-tag-for-growing through the current section's trigger table.
+  // find-tag-for-growing through the current section's trigger table, with the answers for
+  // recent element names at hand (a document opens the same few names over and over).
   Value grow_node(std::string_view name) {
     const Value& section = session_.parser_state.section_name;
     if (!triggers_ || !triggers_->built_for(section)) {
       if (!section.has_symbol()) return find_tag_for_growing(session_, name);
-      triggers_.emplace(session_.project_state.grow_rules, section);
+      build_triggers(section);
     }
-    return triggers_->find(name);
+    // Without rules there is no table to search and nothing to remember.
+    return may_grow_ ? remembered_grow_node(name) : triggers_->find(name);
   }
+
+  void build_triggers(const Value& section) {
+    triggers_.emplace(session_.project_state.grow_rules, section);
+    for (GrowSlot& slot : grow_slots_) slot.used = false;
+    may_grow_ = section_has_grow_rules(section);
+  }
+
+  Value remembered_grow_node(std::string_view name) {
+    GrowSlot& slot = grow_slots_[text_hash(name) % grow_slots_.size()];
+    if (!slot.used || slot.name != name) {
+      slot.name.assign(name);
+      slot.node = triggers_->find(name);
+      slot.used = true;
+    }
+    return slot.node;
+  }
+
+  bool section_has_grow_rules(const Value& section) const {
+    const Value& rules = session_.project_state.grow_rules;
+    if (!rules.is_map()) return false;
+    const Value entry = rules.as_map().get(section);
+    return entry.is_block() && !entry.as_block().values.empty();
+  }
+
+  struct GrowSlot {
+    std::string name;
+    Value node;
+    bool used = false;
+  };
 
   Session& session_;
   ParserRuntime& runtime_;
   bool real_parse_;
   std::optional<GrowTriggers> triggers_;
+  bool may_grow_ = false;
+  std::array<GrowSlot, 64> grow_slots_;
 };
 
 Value subsections_of(const Value& templates, const Value& section) {

@@ -9,7 +9,9 @@ std::string ErrorValue::message() const {
   return text;
 }
 
-ErrorValue make_error(std::string message) { return ErrorValue{"user", "message", {std::move(message)}}; }
+ErrorValue make_error(std::string message) {
+  return ErrorValue{"user", "message", {std::move(message)}};
+}
 
 ErrorValue make_error(std::string category, std::string id, std::vector<std::string> args) {
   return ErrorValue{std::move(category), std::move(id), std::move(args)};
@@ -17,7 +19,11 @@ ErrorValue make_error(std::string category, std::string id, std::vector<std::str
 
 Error::Error(ErrorValue value) : std::runtime_error(value.message()), value_(std::move(value)) {}
 
-void raise(std::string message) { throw Error(make_error(std::move(message))); }
-void raise(ErrorValue value) { throw Error(std::move(value)); }
+void raise(std::string message) {
+  throw Error(make_error(std::move(message)));
+}
+void raise(ErrorValue value) {
+  throw Error(std::move(value));
+}
 
 }  // namespace lorvane

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "parser/casting.h"
-#include "store/utf8_text.h"
 #include "store/notation.h"
+#include "store/utf8_text.h"
 
 namespace lorvane {
 

@@ -37,7 +37,7 @@ struct Config {
   std::string nosql_pass;
 
   // Settings the configuration template does not name; optional keys of "config.txt".
-  int http_timeout_seconds = 30;                           // key "http-timeout"
+  int http_timeout_seconds = 30;                              // key "http-timeout"
   std::string telegram_api_url = "https://api.telegram.org";  // key "telegram-api-url"
 };
 

@@ -41,13 +41,15 @@ ReadResult read_file(const std::filesystem::path& file);
 ReadResult read_file_as_block(const std::filesystem::path& file);
 
 struct WriteOptions {
-  bool only = false;     // a block's values without the enclosing brackets, at indentation 0
-  int indent_step = 4;   // blanks per level
+  bool only = false;    // a block's values without the enclosing brackets, at indentation 0
+  int indent_step = 4;  // blanks per level
 };
 
 // Write: the written form, which reads back to an equal value with the same new-line flags.
 std::string write(const Value& v, const WriteOptions& options = {});
-inline std::string write_only(const Value& v) { return write(v, WriteOptions{true, 4}); }
+inline std::string write_only(const Value& v) {
+  return write(v, WriteOptions{true, 4});
+}
 
 // Save: the written form into the file (a block in the "only" form), replacing the file through
 // a temporary file in the same folder so that a failure never leaves a truncated file.

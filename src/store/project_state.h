@@ -11,9 +11,9 @@
 namespace lorvane {
 
 struct ProjectState {
-  std::optional<std::string> project_name;  // none while no project is open
-  Value job_content;                        // "job.txt" as read (a key/value block) or none
-  Value data_templates = Value::empty_map();             // section -> subsection -> template
+  std::optional<std::string> project_name;    // none while no project is open
+  Value job_content;                          // "job.txt" as read (a key/value block) or none
+  Value data_templates = Value::empty_map();  // section -> subsection -> template
   Value data_templates_morphology = Value::empty_map();  // the copy template detection fills
   Value tags_matching_rules = Value::empty_map();
   Value tag_casting_rules = Value::empty_map();

@@ -40,7 +40,8 @@ std::string random_document(std::mt19937& rng) {
 TEST(FillIndexModelTest, SameDataAsThePlainWalk) {
   ParserCase c;
   c.template_text =
-      "n: none id: #guid lot: [-p: none g: #guid item: [~q: none n: none part: [s: none !t: none]]] "
+      "n: none id: #guid lot: [-p: none g: #guid item: [~q: none n: none part: [s: none !t: "
+      "none]]] "
       "contract: [+k: none p: none]";
   // Chains at several depths, so values land in many scopes.
   std::string matching;

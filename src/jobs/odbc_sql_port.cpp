@@ -8,16 +8,18 @@ namespace lorvane {
 
 namespace {
 
+// Closing on the way out is best effort: the statement or connection goes away either way.
+void close_quietly(odbc::Port& port) {
+  try {
+    if (port.is_open()) port.close();
+  } catch (const std::exception&) {
+  }
+}
+
 class OdbcStatement : public SqlStatement {
  public:
   explicit OdbcStatement(std::shared_ptr<odbc::Port> port) : port_(std::move(port)) {}
-  ~OdbcStatement() override {
-    try {
-      if (port_->is_open()) port_->close();
-    } catch (const std::exception&) {
-      // Closing is best effort: the statement is going away either way.
-    }
-  }
+  ~OdbcStatement() override { close_quietly(*port_); }
   OdbcStatement(const OdbcStatement&) = delete;
   OdbcStatement& operator=(const OdbcStatement&) = delete;
 
@@ -42,13 +44,7 @@ class OdbcStatement : public SqlStatement {
 class OdbcConnection : public SqlConnection {
  public:
   explicit OdbcConnection(std::shared_ptr<odbc::Port> port) : port_(std::move(port)) {}
-  ~OdbcConnection() override {
-    try {
-      if (port_->is_open()) port_->close();
-    } catch (const std::exception&) {
-      // Closing is best effort: the connection is going away either way.
-    }
-  }
+  ~OdbcConnection() override { close_quietly(*port_); }
   OdbcConnection(const OdbcConnection&) = delete;
   OdbcConnection& operator=(const OdbcConnection&) = delete;
 

@@ -56,9 +56,7 @@ void write_value(const Value& v, std::uint8_t* slot, std::int64_t slot_bytes, SQ
   indicator = 0;
   if (is_text(v)) {
     // The slot holds the longest text of the column and its terminating zero unit.
-    const std::string& text = v.as_string();
-    const std::size_t units = utf16_length(text);
-    write_utf16(text, slot);
+    const std::size_t units = write_utf16(v.as_string(), slot);
     std::memset(slot + units * 2, 0, 2);
     indicator = static_cast<SQLLEN>(units * 2);
     b = {SQL_C_WCHAR, SQL_WVARCHAR, static_cast<SQLULEN>(slot_bytes / 2 - 1), 0};

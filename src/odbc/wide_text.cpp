@@ -72,12 +72,15 @@ std::size_t utf16_length(std::string_view s) {
   return units;
 }
 
-void write_utf16(std::string_view s, void* out) {
+std::size_t write_utf16(std::string_view s, void* out) {
   auto* bytes = static_cast<unsigned char*>(out);
-  for_each_utf16_unit(s, [&bytes](char16_t u) {
+  std::size_t units = 0;
+  for_each_utf16_unit(s, [&bytes, &units](char16_t u) {
     std::memcpy(bytes, &u, sizeof u);
     bytes += sizeof u;
+    ++units;
   });
+  return units;
 }
 
 std::string to_utf8(std::u16string_view s) {

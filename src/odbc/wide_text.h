@@ -8,10 +8,10 @@
 namespace lorvane::odbc {
 
 std::u16string to_utf16(std::string_view utf8);
-// The number of UTF-16 units of the text, and the units written to the bytes at `out` (room for
-// as many units), in the machine's byte order.
+// The number of UTF-16 units of the text; and the units written to the bytes at `out` (room for
+// as many units), in the machine's byte order, returning how many were written.
 std::size_t utf16_length(std::string_view utf8);
-void write_utf16(std::string_view utf8, void* out);
+std::size_t write_utf16(std::string_view utf8, void* out);
 std::string to_utf8(std::u16string_view utf16);
 // Reads `units` UTF-16 units from a raw buffer (little-endian, as the driver wrote them).
 std::string utf8_from_units(const void* data, std::size_t units);

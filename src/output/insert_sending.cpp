@@ -93,15 +93,15 @@ bool is_repeated_key_refusal(const Error& e) {
 void send_row_lists(TargetStatement& target, const InsertStatement& insert,
                     const std::vector<Value>& rows, std::size_t per_statement) {
   const std::size_t columns = insert.columns.size();
-  std::string full_statement;  // the text of a statement of per_statement rows, made once
+  std::string text;  // the statement for text_rows rows; only the last one has fewer
+  std::size_t text_rows = 0;
   for (std::size_t first = 0; first < rows.size(); first += per_statement) {
     const std::size_t count = std::min(per_statement, rows.size() - first);
-    if (count == per_statement && full_statement.empty())
-      full_statement = insert.prepared_text(count);
-    const std::string partial =
-        count == per_statement ? std::string() : insert.prepared_text(count);
-    target.execute_prepared(count == per_statement ? full_statement : partial,
-                            {joined_parameters(rows, first, count, columns)});
+    if (count != text_rows) {
+      text = insert.prepared_text(count);
+      text_rows = count;
+    }
+    target.execute_prepared(text, {joined_parameters(rows, first, count, columns)});
   }
 }
 

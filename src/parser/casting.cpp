@@ -117,8 +117,10 @@ Value casting_entry(const Session& session) {
              : Value();
 }
 
-// The list (its [action [keys]] block) that names the key first, or nullptr.
-const Block* first_list_naming(const Value& entry, const Value& key) {
+// Calls visit(action, keys) for every well-formed list of the section's entry, in order, until
+// visit returns true; returns the list it stopped at (its [action [keys]] block), or nullptr.
+template <typename Visit>
+const Block* find_list(const Value& entry, Visit&& visit) {
   if (!entry.is_block()) return nullptr;
   const auto& lists = entry.as_block().values;
   for (std::size_t i = 0; i + 1 < lists.size(); i += 2) {
@@ -126,11 +128,19 @@ const Block* first_list_naming(const Value& entry, const Value& key) {
     if (!list.is_block() || list.as_block().size() < 2) continue;
     const Value& keys = list.as_block().values[1];
     if (!keys.is_block()) continue;
-    for (const auto& k : keys.as_block().values) {
-      if (equal(k, key)) return &list.as_block();
-    }
+    if (visit(list.as_block().values[0], keys.as_block())) return &list.as_block();
   }
   return nullptr;
+}
+
+// The list that names the key first, or nullptr.
+const Block* first_list_naming(const Value& entry, const Value& key) {
+  return find_list(entry, [&key](const Value&, const Block& keys) {
+    for (const auto& k : keys.values) {
+      if (equal(k, key)) return true;
+    }
+    return false;
+  });
 }
 
 Value cast_or_report(Session& session, CastAction action, const Value& value) {
@@ -154,21 +164,14 @@ const CastAction* CastingIndex::action_for(const Session& session, const Value& 
     rules_ = rules;
     section_ = &section.symbol();
     by_folded_id_.clear();
-    const Value entry = casting_entry(session);
-    if (entry.is_block()) {
-      const auto& lists = entry.as_block().values;
-      for (std::size_t i = 0; i + 1 < lists.size(); i += 2) {
-        const Value& list = lists[i + 1];
-        if (!list.is_block() || list.as_block().size() < 2) continue;
-        const Value& keys = list.as_block().values[1];
-        if (!keys.is_block()) continue;
-        const CastAction action = cast_action_of(list.as_block().values[0]);
-        // Only word keys compare equal to a word key; the first list that names one wins.
-        for (const auto& k : keys.as_block().values) {
-          if (k.is_any_word()) by_folded_id_.emplace(k.symbol().folded_id, action);
-        }
+    find_list(casting_entry(session), [this](const Value& action_value, const Block& keys) {
+      const CastAction action = cast_action_of(action_value);
+      // Only word keys compare equal to a word key; the first list that names one wins.
+      for (const auto& k : keys.values) {
+        if (k.is_any_word()) by_folded_id_.emplace(k.symbol().folded_id, action);
       }
-    }
+      return false;
+    });
   }
   const auto it = by_folded_id_.find(word_key.symbol().folded_id);
   return it == by_folded_id_.end() ? nullptr : &it->second;

@@ -51,17 +51,6 @@ ChainText::Node* ChainText::make_child(Node& parent, std::string_view name) {
   return node;
 }
 
-namespace {
-
-bool same_bytes(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
-}  // namespace
-
 ChainText::Node* ChainText::find_child(std::string_view name) {
   // The node that followed last time, then the table.
   Node*& guess = last_popped_ ? last_popped_->next_sibling : current_->first_child;

@@ -24,6 +24,14 @@ constexpr std::uint64_t text_hash(std::string_view text, std::uint64_t hash = kT
   return hash;
 }
 
+// Byte equality without a library call: the names compared are short.
+inline bool same_bytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // A text and its text_hash.
 struct HashedText {
   std::string_view text;

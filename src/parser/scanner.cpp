@@ -10,14 +10,6 @@ namespace lorvane {
 
 namespace {
 
-// Byte equality without a library call: names are short.
-bool same_text(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
 std::string_view trim_blanks(std::string_view s) {
   const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   while (!s.empty() && space(s.front())) s.remove_prefix(1);
@@ -126,7 +118,7 @@ void Scanner::save_token(std::string_view token, unsigned bits, bool bracketed) 
 void Scanner::close_name(std::string_view closed) {
   // A closing tag usually spells its name as it was opened.
   if (!stack_.empty() &&
-      (same_text(stack_.back(), closed) || equal_ignoring_case(stack_.back(), closed)))
+      (same_bytes(stack_.back(), closed) || equal_ignoring_case(stack_.back(), closed)))
     pop_name();
 }
 

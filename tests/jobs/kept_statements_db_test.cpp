@@ -5,26 +5,14 @@
 
 #include <unistd.h>
 #include <algorithm>
-#include <cstdlib>
 
 #include "jobs/odbc_sql_port.h"
 #include "jobs/port_target_statement.h"
 #include "store/notation.h"
+#include "support/test_databases.h"
 
 namespace lorvane {
 namespace {
-
-const char* env(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0' ? v : nullptr;
-}
-
-std::string postgres_connection_string() {
-  return std::string("driver={PostgreSQL Unicode};server=127.0.0.1;port=") +
-         env("LORVANE_PG_PORT") +
-         ";database=" + (env("LORVANE_PG_DB") ? env("LORVANE_PG_DB") : "lorvane_test") +
-         ";uid=" + (env("LORVANE_PG_USER") ? env("LORVANE_PG_USER") : "postgres") + ";pwd={}";
-}
 
 std::int64_t single_number(SqlStatement& statement, const std::string& sql) {
   statement.run(sql);
@@ -34,8 +22,9 @@ std::int64_t single_number(SqlStatement& statement, const std::string& sql) {
 }
 
 TEST(KeptStatementsOnPostgres, TextsMetAgainReuseTheirStatementAndRoomIsMade) {
-  if (env("LORVANE_PG_PORT") == nullptr) GTEST_SKIP() << "PostgreSQL not running";
-  auto connection = odbc_connector()(postgres_connection_string());
+  const std::string postgres = testing::postgres_connection_string();
+  if (postgres.empty()) GTEST_SKIP() << "PostgreSQL not running";
+  auto connection = odbc_connector()(postgres);
   auto statement = connection->open_statement();
   const std::string table = "kept_" + std::to_string(getpid());
   statement->run("DROP TABLE IF EXISTS " + table);

@@ -5,23 +5,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "jobs/odbc_sql_port.h"
 #include "jobs/port_target_statement.h"
 #include "output/insert_sending.h"
 #include "store/notation.h"
 #include "support/temp_dir.h"
+#include "support/test_databases.h"
 
 namespace lorvane {
 namespace {
 
 enum class Db { SQLite, PostgreSQL };
-
-const char* env(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0' ? v : nullptr;
-}
 
 Value row(Value id, Value name, int qty) {
   return Value::block({std::move(id), std::move(name), Value::integer(qty)});
@@ -53,12 +48,9 @@ class RowListsOnRealDatabases : public ::testing::TestWithParam<Db> {
  protected:
   void SetUp() override {
     if (GetParam() == Db::PostgreSQL) {
-      if (env("LORVANE_PG_PORT") == nullptr) GTEST_SKIP() << "PostgreSQL not running";
-      connection = odbc_connector()(
-          std::string("driver={PostgreSQL Unicode};server=127.0.0.1;port=") +
-          env("LORVANE_PG_PORT") +
-          ";database=" + (env("LORVANE_PG_DB") ? env("LORVANE_PG_DB") : "lorvane_test") +
-          ";uid=" + (env("LORVANE_PG_USER") ? env("LORVANE_PG_USER") : "postgres") + ";pwd={}");
+      const std::string postgres = testing::postgres_connection_string();
+      if (postgres.empty()) GTEST_SKIP() << "PostgreSQL not running";
+      connection = odbc_connector()(postgres);
     } else {
       testing::write_text(dir / "rows.db", "");
       connection =

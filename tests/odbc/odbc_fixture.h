@@ -12,6 +12,7 @@
 
 #include "odbc/port.h"
 #include "support/temp_dir.h"
+#include "support/test_databases.h"
 
 namespace lorvane::odbc::testing {
 
@@ -22,13 +23,7 @@ inline std::string driver_name(const ::testing::TestParamInfo<Driver>& info) {
 }
 
 inline std::string postgres_connection_string() {
-  const char* port = std::getenv("LORVANE_PG_PORT");
-  if (port == nullptr) return {};
-  const char* user = std::getenv("LORVANE_PG_USER");
-  const char* db = std::getenv("LORVANE_PG_DB");
-  return std::string("driver={PostgreSQL Unicode};server=127.0.0.1;port=") + port +
-         ";database=" + (db ? db : "lorvane_test") + ";uid=" + (user ? user : "postgres") +
-         ";pwd=;CommLog=0;BoolsAsChar=0";
+  return lorvane::testing::postgres_connection_string(";BoolsAsChar=0");
 }
 
 class OdbcTest : public ::testing::TestWithParam<Driver> {

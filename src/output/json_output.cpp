@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "output/http_client.h"
+#include "output/outgoing_text.h"
 #include "store/notation.h"
 
 namespace lorvane {
@@ -97,6 +98,7 @@ nlohmann::ordered_json transform_data_block_to_json_ready(const Value& document)
 
 MaybeError convert_data_to_json(Session& session) {
   session.console.line("convert-data-to-JSON");
+  mend_outgoing_document(session);
   session.json_data = transform_data_block_to_json_ready(session.data)
                           .dump(3, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   if (is_empty_document(session.data)) {
@@ -125,6 +127,7 @@ MaybeError send_json_to_nosql(Session& session) {
     out.line("[ERROR] data is empty or document not parsed");
     return make_error("Error-Data-Is-Empty");
   }
+  mend_outgoing_document(session);
 
   const std::string url = nosql_target_url(session);
   HttpRequest request{HttpMethod::Post, url, {{"Content-Type", "application/json"}}, {}};

@@ -4,6 +4,7 @@
 #include "output/flat_data.h"
 #include "output/insert_sending.h"
 #include "output/insert_statement.h"
+#include "output/outgoing_text.h"
 #include "output/query_log.h"
 #include "output/statement_errors.h"
 #include "output/uniqueness_rules.h"
@@ -118,6 +119,7 @@ MaybeError data_to_sql(Session& session, SqlMode mode) {
     out.line("[ERROR] project no open");
     return make_error("[ERROR] project no open");
   }
+  mend_outgoing_document(session);
 
   // The UPDATE path reads the document root, not flat-data: tables that disagree with their
   // first row only stop the INSERT path.

@@ -4,13 +4,20 @@
 
 #include <cmath>
 
+#include "output/outgoing_text.h"
 #include "store/notation.h"
 
 namespace lorvane {
 namespace {
 
 // Appends the text in quotes, each quote inside doubled; runs without a quote go in one piece.
+// A NUL or an ill-formed byte never reaches SQL text: either would let the clients that run
+// the text take part of a value for statements.
 void append_doubled(std::string& out, std::string_view text, char quote) {
+  if (!is_outgoing_text(text)) {
+    append_doubled(out, mended_text(text), quote);
+    return;
+  }
   out += quote;
   std::size_t start = 0;
   while (true) {
@@ -121,7 +128,8 @@ bool is_plain_sql_identifier(std::string_view name) {
 }
 
 std::string sql_table_name(std::string_view name) {
-  return is_plain_sql_identifier(name) ? std::string(name) : sql_column_name(name);
+  return is_plain_sql_identifier(name) && is_outgoing_text(name) ? std::string(name)
+                                                                 : sql_column_name(name);
 }
 
 std::string sql_column_list(const std::vector<std::string>& names) {

@@ -3,6 +3,7 @@
 //
 // Values become literals that cannot change the statement: strings (and every kind that is not
 // a number, a logic value or none) are written between single quotes with inner quotes doubled.
+// A NUL or an ill-formed UTF-8 sequence in any quoted text is written as U+FFFD.
 // Column names are always double-quoted. Table names are written as they are when they are
 // plain identifiers (optionally schema-qualified, a.b), and double-quoted otherwise.
 #pragma once

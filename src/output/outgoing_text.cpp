@@ -1,0 +1,163 @@
+#include "output/outgoing_text.h"
+
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <unordered_set>
+
+#include "store/notation.h"
+
+namespace lorvane {
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// The first position from `pos` on that holds a NUL or a byte of 0x80 or more; text.size() when
+// there is none. Eight bytes at a time over the ASCII runs that make up most values.
+std::size_t next_unsafe_byte(std::string_view text, std::size_t pos) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  while (pos + 8 <= text.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + pos, sizeof word);
+    const bool has_zero = ((word - kOnes) & ~word & kHighs) != 0;
+    if (has_zero || (word & kHighs) != 0) break;
+    pos += 8;
+  }
+  for (; pos < text.size(); ++pos) {
+    const auto b = static_cast<unsigned char>(text[pos]);
+    if (b == 0 || b >= 0x80) return pos;
+  }
+  return pos;
+}
+
+// At text[pos] (a NUL or a byte of 0x80 or more): the length of the well-formed sequence that
+// starts there, or 0 when it is ill-formed; then `bad` is the number of bytes one U+FFFD stands
+// for (the sequence's longest well-formed beginning, at least one byte).
+std::size_t sequence_at(std::string_view text, std::size_t pos, std::size_t& bad) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char b0 = byte(pos);
+  std::size_t follow = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    follow = 1;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    follow = 2;
+    if (b0 == 0xE0) low = 0xA0;   // shorter forms exist for these
+    if (b0 == 0xED) high = 0x9F;  // surrogates
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    follow = 3;
+    if (b0 == 0xF0) low = 0x90;
+    if (b0 == 0xF4) high = 0x8F;  // beyond U+10FFFF
+  } else {
+    bad = 1;  // NUL, a continuation byte, C0, C1, F5 to FF
+    return 0;
+  }
+  for (std::size_t k = 1; k <= follow; ++k) {
+    if (pos + k >= text.size() || byte(pos + k) < low || byte(pos + k) > high) {
+      bad = k;
+      return 0;
+    }
+    low = 0x80;
+    high = 0xBF;
+  }
+  return follow + 1;
+}
+
+}  // namespace
+
+bool is_outgoing_text(std::string_view text) {
+  for (std::size_t pos = next_unsafe_byte(text, 0); pos < text.size();
+       pos = next_unsafe_byte(text, pos)) {
+    std::size_t bad = 0;
+    const std::size_t length = sequence_at(text, pos, bad);
+    if (length == 0) return false;
+    pos += length;
+  }
+  return true;
+}
+
+void append_mended_text(std::string& out, std::string_view text) {
+  std::size_t kept = 0;  // text before this position is in `out` already
+  for (std::size_t pos = next_unsafe_byte(text, 0); pos < text.size();
+       pos = next_unsafe_byte(text, pos)) {
+    std::size_t bad = 0;
+    const std::size_t length = sequence_at(text, pos, bad);
+    if (length != 0) {
+      pos += length;
+      continue;
+    }
+    out.append(text.substr(kept, pos - kept));
+    out.append(kReplacement);
+    pos += bad;
+    kept = pos;
+  }
+  out.append(text.substr(kept));
+}
+
+std::string mended_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  append_mended_text(out, text);
+  return out;
+}
+
+std::vector<std::string> mend_document_text(Value& document) {
+  std::vector<std::string> keys;
+  std::unordered_set<std::string> seen;
+  // Mends one value in place; containers are walked after their container's values, in
+  // document order (no recursion: the depth is the document's).
+  std::vector<Value> pending;
+  std::vector<Value> inner;
+  const auto visit = [&](Value& v, const std::string& key) {
+    if (v.is_block() || v.is_map()) {
+      inner.push_back(v);  // shares the container, so its values change in place
+      return;
+    }
+    if (!(v.is_string() || v.is(Kind::File)) || is_outgoing_text(v.as_string())) return;
+    // A new value, not the text changed in place: a string may be shared with the template.
+    Value mended = v.is_string() ? Value::string(mended_text(v.as_string()))
+                                 : Value::file(mended_text(v.as_string()));
+    mended.set_new_line(v.new_line());
+    v = std::move(mended);
+    if (seen.insert(key).second) keys.push_back(key);
+  };
+  pending.push_back(document);
+  while (!pending.empty()) {
+    const Value container = std::move(pending.back());
+    pending.pop_back();
+    if (container.is_map()) {
+      for (Map::Entry& entry : container.as_map().entries())
+        visit(entry.value, entry.key.has_symbol() ? entry.key.spelling() : form(entry.key));
+    } else if (container.is_block()) {
+      std::vector<Value>& values = container.as_block().values;
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        const bool is_member = i % 2 == 1 && values[i - 1].has_symbol();
+        visit(values[i], is_member ? values[i - 1].spelling() : std::string());
+      }
+    }
+    pending.insert(pending.end(), std::make_move_iterator(inner.rbegin()),
+                   std::make_move_iterator(inner.rend()));
+    inner.clear();
+  }
+  return keys;
+}
+
+void mend_outgoing_document(Session& session) {
+  const std::vector<std::string> keys = mend_document_text(session.data);
+  if (keys.empty()) return;
+  std::string names;
+  std::size_t named = 0;
+  for (const std::string& key : keys) {
+    if (key.empty()) continue;
+    names += (named++ == 0 ? "" : ", ") + mended_text(key);
+  }
+  const std::string where = named == 0   ? "in the document"
+                            : named == 1 ? "in key: " + names
+                                         : "in keys: " + names;
+  session.console.line("[WARNING] NUL or invalid UTF-8 replaced by U+FFFD " + where);
+}
+
+}  // namespace lorvane

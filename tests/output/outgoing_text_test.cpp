@@ -1,0 +1,106 @@
+#include "output/outgoing_text.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "output/sql_text.h"
+#include "store/notation.h"
+
+namespace lorvane {
+namespace {
+
+const std::string kFffd = "\xEF\xBF\xBD";
+
+std::string json_replaced(const std::string& text) {
+  const std::string dumped = nlohmann::ordered_json(text).dump(
+      -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return dumped.substr(1, dumped.size() - 2);  // without the quotes
+}
+
+TEST(OutgoingText, IllFormedSequencesAreReplacedAsTheJsonWriterReplacesThem) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\x80", kFffd},  // a lone continuation byte
+      {"a\xBF\xBF"
+       "b",
+       "a" + kFffd + kFffd + "b"},  // one each
+      {"\xC0\xAF", kFffd + kFffd},  // an overlong "/"
+      {"\xC1\xBF", kFffd + kFffd},
+      {"\xE0\x80\x80", kFffd + kFffd + kFffd},              // overlong, three bytes
+      {"\xED\xA0\x80", kFffd + kFffd + kFffd},              // a surrogate
+      {"\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},  // beyond U+10FFFF
+      {"\xF5\x80", kFffd + kFffd},
+      {"\xE2\x82"
+       "A",
+       kFffd + "A"},                   // cut short: one for the beginning
+      {"x\xF0\x9F\x98", "x" + kFffd},  // cut short at the end
+      {"\xF0\x9F\x98\xE2\x82\xAC", kFffd + "\xE2\x82\xAC"},
+      {"0123456789abcdef\xFF"
+       "0123456789",
+       "0123456789abcdef" + kFffd + "0123456789"},
+  };
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    EXPECT_FALSE(is_outgoing_text(text));
+    EXPECT_EQ(mended_text(text), expected);
+    EXPECT_EQ(json_replaced(text), expected);
+    EXPECT_TRUE(is_outgoing_text(mended_text(text)));
+  }
+}
+
+TEST(OutgoingText, WellFormedTextIsKeptAndNulIsReplaced) {
+  for (const std::string text : {"", "plain text of some length", "заказ €5 😀", "\x7F\x01",
+                                 "\xEF\xBF\xBD", "\xF4\x8F\xBF\xBF", "\xED\x9F\xBF"}) {
+    EXPECT_TRUE(is_outgoing_text(text)) << text;
+    EXPECT_EQ(mended_text(text), text);
+  }
+  const std::pair<std::string, std::string> nul_cases[] = {
+      {std::string("a\0b", 3), "a" + kFffd + "b"},
+      {std::string("\0", 1), kFffd},
+      {std::string("0123456789ab\0", 13), "0123456789ab" + kFffd},  // past the first 8 bytes
+  };
+  for (const auto& [text, expected] : nul_cases) {
+    EXPECT_FALSE(is_outgoing_text(text));
+    EXPECT_EQ(mended_text(text), expected);
+  }
+}
+
+TEST(OutgoingText, QuotedSqlTextHoldsNoNulAndNoIllFormedByte) {
+  EXPECT_EQ(sql_literal(Value::string(std::string("a\0'b", 4))), "'a" + kFffd + "''b'");
+  EXPECT_EQ(sql_literal(Value::string("x\xFFy")), "'x" + kFffd + "y'");
+  EXPECT_EQ(sql_literal(Value::file(std::string("p\0", 2))), "'p" + kFffd + "'");
+  EXPECT_EQ(sql_column_name(std::string("c\0\"", 3)), "\"c" + kFffd + "\"\"\"");
+  EXPECT_EQ(sql_table_name("t\xFF"), "\"t" + kFffd + "\"");
+}
+
+TEST(OutgoingText, DocumentsAreMendedAtEveryDepthAndTheKeysNamedOnce) {
+  ReadResult read = read_as_block(
+      "id: 1 name: \"ok\" lines: [line: [note: \"n1\" code: \"c\"] line: [note: \"n2\"]]");
+  ASSERT_TRUE(read.ok());
+  Value document = read.value;
+  Value& lines = document.as_block().values[5];
+  Value& first = lines.as_block().values[1];
+  Value& second = lines.as_block().values[3];
+  const Value shared = Value::string(std::string("n\0", 2));
+  first.as_block().values[1] = shared;
+  first.as_block().values[3] = Value::string("c\xC0");
+  second.as_block().values[1] = shared;
+  Value map = Value::empty_map();
+  map.as_map().put("extra", Value::string(std::string("e\0", 2)).with_new_line());
+  document.as_block().values.push_back(Value::set_word("more"));
+  document.as_block().values.push_back(map);
+
+  EXPECT_EQ(mend_document_text(document), (std::vector<std::string>{"note", "code", "extra"}));
+  EXPECT_EQ(first.as_block().values[1].as_string(), "n" + kFffd);
+  EXPECT_EQ(second.as_block().values[1].as_string(), "n" + kFffd);
+  EXPECT_EQ(first.as_block().values[3].as_string(), "c" + kFffd);
+  EXPECT_EQ(map.as_map().get("extra").as_string(), "e" + kFffd);
+  EXPECT_TRUE(map.as_map().find("extra")->new_line());
+  // A string value shared with another tree (such as the template) is replaced, not changed.
+  EXPECT_EQ(shared.as_string(), std::string("n\0", 2));
+  EXPECT_EQ(form(document.as_block().values[3]), "ok");
+  EXPECT_TRUE(mend_document_text(document).empty());
+}
+
+}  // namespace
+}  // namespace lorvane

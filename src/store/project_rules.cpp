@@ -133,12 +133,15 @@ void add_section_to_all_rules_that_exists_in_data_templates(Session& session) {
     return;
   }
   const Value empty = Value::empty_block();
-  // A rule file that cannot be read is reported once and left as it is; the other files still
-  // get their sections.
+  // A rule file that cannot be read is left as it is, and reported by its loader, which runs
+  // right after (not here as well); the other files still get their sections.
   std::vector<RuleFile> files{RuleFile::ComplexExtract, RuleFile::Grow,
                               RuleFile::DbConstraints,  RuleFile::Injection,
                               RuleFile::TagCasting,     RuleFile::TagsMatching};
   std::vector<bool> broken(files.size(), false);
+  const ProjectPaths paths = project_paths(session.folders, *name);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    broken[i] = !read_map_file(paths.rule_file(files[i])).ok();
   for (const Value& section : templates.map.as_map().keys()) {
     for (std::size_t i = 0; i < files.size(); ++i) {
       if (broken[i]) continue;

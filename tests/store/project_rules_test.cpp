@@ -90,7 +90,9 @@ TEST_F(RuleFiles, TemplatesThatAreNotAMapLeaveTheRuleFilesAlone) {
 TEST_F(RuleFiles, AMissingRuleFileIsReportedOnceAndNotCreated) {
   write_text(paths.data_templates(), "A: #() B: #()\n");
   std::filesystem::remove(paths.rule_file(RuleFile::DbConstraints));
+  // As at an opening: the sections are added, then the file's loader runs.
   add_section_to_all_rules_that_exists_in_data_templates(session);
+  load_db_constraints_rules(session);
   EXPECT_FALSE(std::filesystem::exists(paths.rule_file(RuleFile::DbConstraints)));
   const std::string printed = out.text();
   const std::string missing =

@@ -80,6 +80,33 @@ std::string chain_text_of_bracketed(std::string_view bracketed) {
   return text;
 }
 
+std::string unknown_chain_log_line(std::string_view bracketed) {
+  std::string chain;
+  const ReadResult r = read_as_block(bracketed);
+  const bool names = r.ok() && r.value.is_block() && r.value.as_block().size() == 1 &&
+                     r.value.as_block().values[0].is_block();
+  if (names) {
+    for (const Value& name : r.value.as_block().values[0].as_block().values)
+      chain += (chain.empty() ? "" : " ") + form(name);
+  } else {
+    chain = chain_text_of_bracketed(bracketed);
+  }
+  // Written piece by piece between line breaks, each piece as a string without one (always in
+  // double quotes), so that braces never make the entry span lines.
+  std::string line = "\"";
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = chain.find('\n', start);
+    const std::string piece = notation::quoted_text(std::string_view(chain).substr(
+        start, end == std::string::npos ? std::string::npos : end - start));
+    line.append(piece, 1, piece.size() - 2);
+    if (end == std::string::npos) break;
+    line += "^/";
+    start = end + 1;
+  }
+  return line + "\"";
+}
+
 std::optional<std::vector<std::vector<std::string>>> read_ignore_entries(std::string_view text,
                                                                          std::string* problem) {
   const ReadResult r = read_as_block(text);
@@ -226,6 +253,17 @@ std::filesystem::path ignore_file_path(const Session& session, const Value& sect
 
 void ignore_files_changed(Session& session) {
   parser_runtime(session).ignore_cache.check_again();
+  parser_runtime(session).ignore_cache.forget_reported_missing();
+}
+
+bool IgnoreFileCache::report_missing(const std::filesystem::path& file,
+                                     const std::optional<std::string>& xml_file) {
+  const std::string& xml = xml_file ? *xml_file : std::string();
+  if (reported_missing_ && reported_missing_->first == file.native() &&
+      reported_missing_->second == xml)
+    return false;
+  reported_missing_.emplace(file.native(), xml);
+  return true;
 }
 
 namespace {
@@ -250,7 +288,8 @@ bool ignore_check(Session& session, ParserRuntime& runtime, const std::vector<st
   const IgnoreFileCache::Check check =
       runtime.ignore_cache.check(session, state.section_name, key, memo);
   if (!check.exists) {
-    session.console.line("[ERROR] Path do not exits:", check.file->string());
+    if (runtime.ignore_cache.report_missing(*check.file, state.file_full_path))
+      session.console.line("[ERROR] Path do not exits:", check.file->string());
     return false;
   }
   if (check.listed) return true;

@@ -27,6 +27,10 @@ std::string bracketed_chain(const std::vector<std::string>& stack);
 // removed.
 std::string chain_text_of_bracketed(std::string_view bracketed);
 
+// The line of the unknown-tags log for an entry: its names joined by single blanks, written as
+// one notation string on one line (a line break in a name as ^/).
+std::string unknown_chain_log_line(std::string_view bracketed);
+
 // The entries of an ignore file's text, each a list of names; a file of one line holds one
 // entry. Nothing when the text does not read.
 std::optional<std::vector<std::vector<std::string>>> read_ignore_entries(std::string_view text,
@@ -62,6 +66,13 @@ class IgnoreFileCache {
   const FileStamp& stamp_for(const std::filesystem::path& file);
   // The next stamp_for looks at the file again (a parse starts, or the program wrote the file).
   void check_again() { checked_valid_ = false; }
+
+  // Whether the missing ignore file is to be reported now: once for each XML file (the scans of
+  // template detection and of the parse of one file report it once, not for every value), and
+  // again after the program wrote an ignore file (forget_reported_missing).
+  bool report_missing(const std::filesystem::path& file,
+                      const std::optional<std::string>& xml_file);
+  void forget_reported_missing() { reported_missing_.reset(); }
 
   // The check of one value: the section's file (file_for), its stamp (stamp_for) and, when it
   // exists, whether it lists the key (contains_key). What the last check compared is
@@ -124,6 +135,8 @@ class IgnoreFileCache {
   bool steady_ = false;
   std::uint64_t steady_for_serial_ = 0;  // for_serial_ after the steady scan's last file_for
   HashedTextSet entries_;                // folded names joined by blanks
+  // The missing ignore file last reported and the XML file it was reported for.
+  std::optional<std::pair<std::string, std::string>> reported_missing_;
 
   // file_for's memory: what the path was made from.
   std::string for_app_folder_;

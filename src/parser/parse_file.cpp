@@ -79,7 +79,7 @@ void report_unknown_chains(Session& session) {
   std::filesystem::remove(log, ec);
   std::string text;
   for (const auto& entry : state.unknown_tag_list) {
-    text += write(Value::string(chain_text_of_bracketed(entry)));
+    text += unknown_chain_log_line(entry);
     text += '\n';
   }
   if (auto error = write_file_atomically(log, text)) {

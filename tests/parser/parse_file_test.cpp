@@ -138,7 +138,7 @@ TEST(ParseFileTest, SkipUnknownTagsRecordsNothing) {
   EXPECT_FALSE(std::filesystem::exists(f.session.folders.log_folder / "demo_unknown_tags.txt"));
 }
 
-TEST(ParseFileTest, MissingIgnoreFileReportsEveryUnmatchedValue) {
+TEST(ParseFileTest, MissingIgnoreFileIsReportedOncePerFile) {
   ParserCase c = numbers_case();
   c.ignores = "<missing>";
   ParserFixture f(c);
@@ -148,7 +148,7 @@ TEST(ParseFileTest, MissingIgnoreFileReportsEveryUnmatchedValue) {
   const std::string out = f.out.text();
   const auto first = out.find(line);
   ASSERT_NE(first, std::string::npos) << out;
-  EXPECT_NE(out.find(line, first + 1), std::string::npos);
+  EXPECT_EQ(out.find(line, first + 1), std::string::npos) << "not once per value";
   EXPECT_TRUE(f.session.parser_state.unknown_tag_list.empty());
 }
 

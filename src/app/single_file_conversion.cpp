@@ -2,9 +2,11 @@
 
 #include "app/system_env.h"
 #include "output/json_output.h"
+#include "output/parsed_document.h"
 #include "output/sql_output.h"
 #include "parser/parse_file.h"
 #include "store/notation.h"
+#include "store/project_paths.h"
 
 namespace lorvane {
 
@@ -20,9 +22,15 @@ std::string output_file_in(std::string_view folder, const std::string& file_name
   return out + file_name;
 }
 
-bool report(Session& session, const MaybeError& error) {
-  if (!error) return true;
-  session.console.error(error->message());
+// Whether the loaded data templates hold a subsection template to parse into. Without one every
+// value of the document would be unmatched and nothing could be converted.
+bool has_a_template(const Value& templates) {
+  if (!templates.is_map()) return false;
+  for (const Map::Entry& section : templates.as_map().entries()) {
+    if (!section.value.is_map()) continue;
+    for (const Map::Entry& sub : section.value.as_map().entries())
+      if (sub.value.is_map() || sub.value.is_block()) return true;
+  }
   return false;
 }
 
@@ -72,21 +80,37 @@ bool convert_single_file(Session& session, const ConversionRequest& request) {
   const auto input_path = resolve_against_data_folder(session, input);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(input_path, ec)) {
-    session.console.line("[ERROR] Input XML file do not exists:", native_path(input_path));
+    session.console.line("[ERROR] File do not exists:", native_path(input_path));
     return false;
   }
   session.parser_state.file_full_path = input_path.string();
-  if (!report(session, parse_file(session))) return false;
+  if (!has_a_template(session.project_state.data_templates)) {
+    const auto templates =
+        project_paths(session.folders, session.project_state.project_name.value_or(""))
+            .data_templates();
+    session.console.line("[ERROR] The data templates file holds no template:",
+                         native_path(templates));
+    return false;
+  }
+  // Each step prints its own failure; nothing is printed twice.
+  if (parse_file(session)) return false;
+  if (!holds_parsed_values(session)) {
+    refuse_empty_document(session);
+    return false;
+  }
 
   std::string text;
   if (format == OutputFormat::Json) {
-    if (!report(session, convert_data_to_json(session))) return false;
+    if (convert_data_to_json(session)) return false;
     text = session.json_data;
   } else {
-    if (!report(session, data_to_sql(session, SqlMode::PlainText))) return false;
+    if (data_to_sql(session, SqlMode::PlainText)) return false;
     text = session.full_plain_text_sql;
   }
-  if (!report(session, write_file_atomically(output, text))) return false;
+  if (auto error = write_file_atomically(output, text)) {
+    session.console.error(error->message());
+    return false;
+  }
   session.console.line("Generated:", native_path(output));
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include "output/http_client.h"
 #include "output/outgoing_text.h"
+#include "output/parsed_document.h"
 #include "store/notation.h"
 
 namespace lorvane {
@@ -102,8 +103,7 @@ MaybeError convert_data_to_json(Session& session) {
   session.json_data = transform_data_block_to_json_ready(session.data)
                           .dump(3, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   if (is_empty_document(session.data)) {
-    session.console.line("[ERROR] data is empty or document not parsed");
-    return make_error("Error-Data-Is-Empty");
+    return refuse_empty_document(session);
   }
   return std::nullopt;
 }
@@ -124,8 +124,7 @@ MaybeError send_json_to_nosql(Session& session) {
     return make_error("Empty-NoSQL-credentials");
   }
   if (is_empty_document(session.data)) {
-    out.line("[ERROR] data is empty or document not parsed");
-    return make_error("Error-Data-Is-Empty");
+    return refuse_empty_document(session);
   }
   mend_outgoing_document(session);
 

@@ -5,6 +5,7 @@
 #include "output/insert_sending.h"
 #include "output/insert_statement.h"
 #include "output/outgoing_text.h"
+#include "output/parsed_document.h"
 #include "output/query_log.h"
 #include "output/statement_errors.h"
 #include "output/uniqueness_rules.h"
@@ -89,8 +90,7 @@ MaybeError flat_data_to_prepared_insert(Session& session, SqlMode mode) {
   Console& out = session.console;
   clear_query_logs(session);
   if (is_empty_document(session.data)) {
-    out.line("[ERROR] data is empty or document not parsed");
-    return make_error("Error-Data-Is-Empty");
+    return refuse_empty_document(session);
   }
   out.line(mode == SqlMode::PlainText
                ? "[PLAIN-TEXT MODE] Data do not send to DB. Check log to see request"

@@ -173,7 +173,7 @@ TEST_F(CommandLine, FailedConversionsWriteNothingAndSaySo) {
        "[ERROR] Can't extract base name from input XML file"},
       {{"-noui", "-file=" + in, "-format=csv"}, "[ERROR] Unknow output format: csv"},
       {{"-noui", "-file=" + (in_folder / "missing.xml").string(), "-format=json"},
-       "[ERROR] Input XML file do not exists: " + (in_folder / "missing.xml").string()},
+       "[ERROR] File do not exists: " + (in_folder / "missing.xml").string()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first_error);

@@ -69,7 +69,7 @@ TEST_F(Conversion, FailuresWriteNothingAndEndWithStatusOne) {
        "[ERROR] Unknow output format: csv"},
       {{"-noui", "-file=" + (in() / "missing.xml").string(), "-format=json",
         "-outfolder=" + out().string()},
-       "[ERROR] Input XML file do not exists: " + (in() / "missing.xml").string()},
+       "[ERROR] File do not exists: " + (in() / "missing.xml").string()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

@@ -152,6 +152,13 @@ EvaluatedConfig evaluate_config(const Value& block, const std::filesystem::path&
       return {std::nullopt, where + std::string(field->key) + " must be " + *expected + ", not " +
                                 describe(values[i + 1]) + "; the configuration was not changed"};
   }
+  // A database the connection step cannot reach is refused at once, in that step's words,
+  // rather than found when a run starts.
+  const DatabaseKind source = database_kind(config.source_database);
+  if (source != DatabaseKind::SQLite && source != DatabaseKind::PostgreSQL)
+    return {std::nullopt, "Unkonow DB: " + config.source_database};
+  if (database_kind(config.target_database) == DatabaseKind::Unknown)
+    return {std::nullopt, "Unkonow DB: " + config.target_database};
   return {config, {}};
 }
 

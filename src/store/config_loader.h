@@ -2,7 +2,8 @@
 // false and none become logic and none, strings and numbers stand as they are. A key absent
 // from the file keeps the default of a new project; a later key of the same name wins; keys the
 // record does not know are ignored. A value of the wrong kind is refused with a message naming
-// the file and the key, and then no field is taken from the file at all.
+// the file and the key, and then no field is taken from the file at all; so is a source or target
+// database that the connection step does not know ("Unkonow DB:" and the value).
 #pragma once
 
 #include <filesystem>

@@ -1,5 +1,6 @@
-// The one-shot conversion of files that give nothing to convert, and the messages of a run with
-// a missing or empty project file: one line each, naming what is wrong, no output file, status 1.
+// The one-shot conversion of files that give nothing to convert, and the messages of a project
+// with a missing, empty or broken file or an unknown database: one line each, naming what is
+// wrong; a failed conversion writes no file and ends with status 1.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -148,6 +149,43 @@ TEST_F(OneShot, TheUnknownTagsLogHoldsOneLinePerChain) {
   EXPECT_EQ(r.exit_status, 0) << r.output;
   EXPECT_EQ(testing::read_text(home.path() / "Lorvane" / "logs" / "demo_unknown_tags.txt"),
             "\"order r lot^/\"\n\"order r a^^b\"\n");
+}
+
+TEST_F(OneShot, ADatabaseTheConnectionCannotReachIsRefusedAtLoad) {
+  const fs::path queue = home.path() / "queue.db";
+  write_text(queue, "");
+  const std::string reach =
+      "connect-to-db-at-project-opening: true\nsqlite-driver-name: "
+      "\"SQLite3\"\nsqlite-db-path: \"" +
+      queue.string() + "\"\n";
+  const std::pair<std::string, std::string> refused[] = {
+      {"target-database: \"Oracle\"\n", "Unkonow DB: Oracle"},
+      {"source-database: \"MySQL\"\n", "Unkonow DB: MySQL"},
+      {"source-database: \"NoSQL\"\n", "Unkonow DB: NoSQL"},  // a queue is never a document store
+  };
+  testing::RunOptions options;
+  options.env["HOME"] = home.path().string();
+  options.working_directory = home.path();
+  const fs::path program = fs::path(LORVANE_BINARY_DIR) / "lorvane";
+  for (const auto& [line, message] : refused) {
+    SCOPED_TRACE(message);
+    write_text(project() / "config.txt", reach + line);
+    const ProgramResult r =
+        testing::run_program(program, {"-proj=demo", "-noui", "-start"}, options);
+    const auto lines = r.lines();
+    ASSERT_GE(lines.size(), 5u) << r.output;
+    EXPECT_EQ(lines[3], "Opening project: demo");
+    EXPECT_EQ(lines[4], message) << r.output;
+    EXPECT_EQ(count_starting(r, "[SUCCESS]"), 0) << r.output;
+    EXPECT_EQ(r.exit_status, 1);
+  }
+  for (const std::string line :
+       {"target-database: \"nosql\"\n", "source-database: \"postgresql\"\n"}) {
+    write_text(project() / "config.txt", line);
+    const ProgramResult r = testing::run_program(program, {"-proj=demo", "-noui"}, options);
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_EQ(count_starting(r, "Unkonow DB:"), 0) << r.output;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "jobs/database_links.h"
 #include "jobs/job_queries.h"
 #include "jobs/progress_line.h"
+#include "jobs/row_claim.h"
 #include "parser/node_metrics.h"
 #include "store/notation.h"
 
@@ -148,6 +149,18 @@ MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
   ExtraColumnFill extra_fill;
   MaybeError failure;
   bool counted = false;
+  const ClaimKind claim = claim_kind(session);
+  std::optional<QueueFileLock> queue_lock;
+  if (source_statement(session) != nullptr &&
+      database_kind(session.config.source_database) == DatabaseKind::SQLite &&
+      session.config.sqlite_db_path) {
+    auto taken = QueueFileLock::take(*session.config.sqlite_db_path);
+    if (!taken.lock) {
+      session.console.line(taken.refusal);
+      return make_error(taken.refusal);
+    }
+    queue_lock = std::move(taken.lock);
+  }
 
   while (true) {
     state.is_process_active = true;
@@ -166,7 +179,8 @@ MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
 
     std::vector<Value> rows;
     try {
-      rows = query_rows(*statement, generate_full_select_query(session));
+      rows =
+          query_rows(*statement, claiming_batch_query(claim, generate_full_select_query(session)));
     } catch (const Error& e) {
       session.console.line("[ERROR] Connection not open or connection error!");
       session.console.line(diagnostics_text(e.value()));
@@ -203,6 +217,12 @@ MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
       }
 
       try {
+        // Held until the row is marked; a row another run holds or finished is skipped.
+        RowClaim row_claim(session, claim, id);
+        if (!row_claim.held()) {
+          progress.row_finished(state.processed_count);
+          continue;
+        }
         state.file_full_path = xml_file_path(session.config.root_xml_folder, row[1].as_string());
         update_ui_on_state_change(session);
         MaybeError parsed = steps.parse(session);
@@ -222,7 +242,8 @@ MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
           return make_error(text);
         }
         fill_extra_columns(session, fields, row, extra_fill);
-        if (MaybeError delivered = try_to_insert_data_to_db(session, id, steps)) {
+        if (MaybeError delivered = try_to_insert_data_to_db(session, id, steps,
+                                                            row_claim.began_target_transaction())) {
           failure = delivered;
         } else {
           ++state.processed_count;

@@ -2,6 +2,7 @@
 
 #include <fmt/chrono.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <vector>
@@ -133,6 +134,91 @@ DocumentSteps default_document_steps() {
       [](Session& s) { return send_json_to_nosql(s); },
       [](const Value& data) { return calc_stat_for_data_percent(data); },
   };
+}
+
+namespace {
+
+// The value after key `name` in a key/value block or a map (names without regard to case).
+Value member(const Value& container, std::string_view name) {
+  if (container.is_map()) return container.as_map().get(name);
+  if (!container.is_block()) return Value::none();
+  const auto& values = container.as_block().values;
+  for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
+    const Value& key = values[i];
+    if (equal_ignoring_case(key.has_symbol() ? key.spelling() : form(key), name)) {
+      return values[i + 1];
+    }
+  }
+  return Value::none();
+}
+
+// The tables of the nodes below `node`: the rows of a node go to the table named after its
+// parent, so every node that holds nodes names a table.
+void node_tables(const Value& node, std::vector<std::string>& out) {
+  if (!node.is_block()) return;
+  const auto& values = node.as_block().values;
+  for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
+    const Value& child = values[i + 1];
+    if (!child.is_block() || !values[i].has_symbol()) continue;
+    const auto& members = child.as_block().values;
+    bool holds_nodes = false;
+    for (std::size_t j = 1; j < members.size(); j += 2) holds_nodes |= members[j].is_block();
+    const std::string& name = values[i].spelling();
+    if (holds_nodes && std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+    node_tables(child, out);
+  }
+}
+
+void each_member(const Value& container,
+                 const std::function<void(const std::string&, const Value&)>& visit) {
+  if (container.is_map()) {
+    for (const auto& [key, value] : container.as_map().entries()) {
+      visit(key.has_symbol() ? key.spelling() : form(key), value);
+    }
+    return;
+  }
+  if (!container.is_block()) return;
+  const auto& values = container.as_block().values;
+  for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
+    visit(values[i].has_symbol() ? values[i].spelling() : form(values[i]), values[i + 1]);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> tables_without_uniqueness_rule(const Session& session) {
+  std::vector<std::string> missing;
+  each_member(session.project_state.data_templates,
+              [&](const std::string& section, const Value& subsections) {
+                const Value rules = member(session.project_state.db_constraints_rules, section);
+                each_member(subsections, [&](const std::string& subsection, const Value& templ) {
+                  // The subsection's table holds the root's values and those of the nodes under it.
+                  std::vector<std::string> tables{subsection};
+                  node_tables(templ, tables);
+                  for (const auto& table : tables) {
+                    if (member(rules, table).is_block()) continue;
+                    if (std::find(missing.begin(), missing.end(), table) == missing.end()) {
+                      missing.push_back(table);
+                    }
+                  }
+                });
+              });
+  return missing;
+}
+
+void warn_of_redelivery(Session& session) {
+  const DatabaseLinks* links = session.databases.get();
+  if (links == nullptr || links->targetdb_connection == nullptr || links->same_database()) return;
+  if (database_kind(session.config.target_database) == DatabaseKind::NoSQL) return;
+  const auto tables = tables_without_uniqueness_rule(session);
+  if (tables.empty()) return;
+  std::string names;
+  for (const auto& t : tables) names += (names.empty() ? "" : " ") + t;
+  session.console.line(
+      "[WARNING] Queue and target are two databases: a document is delivered again after a "
+      "crash between the two commits, and these tables have no uniqueness rule to keep its rows "
+      "once:",
+      names);
 }
 
 std::string connection_lost_line(std::string_view role, const Value& id) {

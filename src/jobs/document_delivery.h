@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/error.h"
 #include "core/session.h"
@@ -45,6 +46,13 @@ std::string status_update_sql(const Session& session, const std::string& time_st
 // The line that stops a run when the connection to the source or target database was lost
 // during a status update or a commit.
 std::string connection_lost_line(std::string_view role, const Value& id);
+
+// The target tables of the project's templates that have no uniqueness rule (section by
+// section, each name once).
+std::vector<std::string> tables_without_uniqueness_rule(const Session& session);
+// With the queue and the target in two databases, one warning line naming those tables: a
+// document delivered again after a crash would add its rows to them twice. Nothing otherwise.
+void warn_of_redelivery(Session& session);
 
 // try-to-insert-data-to-db: delivers `data` and marks row `id`. Nothing when both succeeded;
 // otherwise the error (already printed and raised as an alert), and the run flag is cleared.

@@ -161,6 +161,7 @@ MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
     }
     queue_lock = std::move(taken.lock);
   }
+  if (source_statement(session) != nullptr) warn_of_redelivery(session);
 
   while (true) {
     state.is_process_active = true;
@@ -251,7 +252,15 @@ MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
       } catch (const Error& e) {
         // A step raised instead of returning: the run ends with the error's own message and
         // the row stays waiting (its transaction, if any, was rolled back).
-        failure = stop_on_row(session, "[ERROR] " + e.value().message());
+        if (is_connection_lost(e)) {
+          // Raised here only by the row's claim, which runs on the target connection when it
+          // locks the row in the document's transaction.
+          const char* role = claim == ClaimKind::RowLock ? "target" : "source";
+          failure = stop_on_row(session, connection_lost_line(role, id));
+          session.console.line(diagnostics_text(e.value()));
+        } else {
+          failure = stop_on_row(session, "[ERROR] " + e.value().message());
+        }
       }
       update_ui_on_state_change(session);
       progress.row_finished(state.processed_count);

@@ -196,6 +196,9 @@ MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
     session.console.line("count-files-in-response:", std::to_string(rows.size()));
     progress.batch_started(state.count);
     const std::vector<Value> fields = select_fields(session);
+    // Rows this run took or found finished by another run; a batch of rows all held by other
+    // runs would come back unchanged, so it ends this run as an empty queue does.
+    int rows_moved = 0;
 
     for (const Value& row_value : rows) {
       const std::vector<Value> row =
@@ -221,9 +224,11 @@ MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
         // Held until the row is marked; a row another run holds or finished is skipped.
         RowClaim row_claim(session, claim, id);
         if (!row_claim.held()) {
+          rows_moved += row_claim.held_by_another() ? 0 : 1;
           progress.row_finished(state.processed_count);
           continue;
         }
+        ++rows_moved;
         state.file_full_path = xml_file_path(session.config.root_xml_folder, row[1].as_string());
         update_ui_on_state_change(session);
         MaybeError parsed = steps.parse(session);
@@ -266,6 +271,11 @@ MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
       progress.row_finished(state.processed_count);
     }
     if (!state.is_process_active) return failure ? *failure : make_error("Parsing was stopped!");
+    if (rows_moved == 0) {
+      alert_message_generator(session, "No files for processing");
+      session.console.line("[ERROR] No files for processing");
+      return std::nullopt;
+    }
   }
 }
 

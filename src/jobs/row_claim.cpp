@@ -94,7 +94,10 @@ RowClaim::RowClaim(Session& session, ClaimKind kind, const Value& id)
       SqlStatement& source = *links.xml_files_statement;
       advisory_locked_ = first_value_true(
           run_rows(source, "SELECT pg_try_advisory_lock(" + advisory_keys(session) + ")", id));
-      if (!advisory_locked_) return;
+      if (!advisory_locked_) {
+        held_by_another_ = true;
+        return;
+      }
       held_ = !run_rows(source, waiting, id).empty();
       return;
     }

@@ -40,6 +40,9 @@ class RowClaim {
 
   // False when another run holds the row or it is no longer waiting: skip it.
   bool held() const { return held_; }
+  // Another run holds the row (as far as the claim can tell): it may come back in the next
+  // batch, unlike a row found no longer waiting.
+  bool held_by_another() const { return held_by_another_; }
   // The claim began the document's target transaction (a row lock).
   bool began_target_transaction() const { return began_transaction_; }
 
@@ -48,6 +51,7 @@ class RowClaim {
   ClaimKind kind_;
   Value id_;
   bool held_ = false;
+  bool held_by_another_ = false;
   bool began_transaction_ = false;
   bool advisory_locked_ = false;
 };

@@ -50,13 +50,12 @@ std::optional<std::int64_t> waiting_rows(Session& session) {
 
 // Starts one worker: this program with `args`, sharing standard output and error. The worker
 // is told to end when this process ends first.
-pid_t start_worker(const std::vector<std::string>& args, int index, int workers) {
+pid_t start_worker(const std::vector<std::string>& args) {
   std::vector<std::string> argv_text{"/proc/self/exe"};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const std::string worker = std::to_string(index) + "/" + std::to_string(workers);
   const pid_t parent = getpid();
   std::fflush(nullptr);
   const pid_t pid = fork();
@@ -65,7 +64,6 @@ pid_t start_worker(const std::vector<std::string>& args, int index, int workers)
   if (getppid() != parent) _exit(1);
   // Nothing of this process's connections and files goes to the worker.
   syscall(SYS_close_range, 3U, ~0U, 0U);
-  setenv("LORVANE_WORKER", worker.c_str(), 1);
   execv("/proc/self/exe", argv.data());
   _exit(127);
 }
@@ -83,7 +81,7 @@ MaybeError run_workers(Session& session, int workers) {
   std::vector<pid_t> running;
   int failed = 0;
   for (int i = 1; i <= workers; ++i) {
-    const pid_t pid = start_worker(args, i, workers);
+    const pid_t pid = start_worker(args);
     if (pid < 0) {
       ++failed;
       session.console.line("[ERROR] Can't start queue worker", std::to_string(i));
@@ -106,7 +104,7 @@ MaybeError run_workers(Session& session, int workers) {
     if (progress.enabled() && first_count && now - last_poll > std::chrono::milliseconds(500)) {
       last_poll = now;
       if (auto waiting = waiting_rows(session)) {
-        progress.row_finished(static_cast<int>(*first_count - *waiting));
+        progress.set_done(static_cast<int>(*first_count - *waiting));
       }
     }
   }

@@ -137,6 +137,39 @@ INSTANTIATE_TEST_SUITE_P(Pairings, Workers,
                                            Pairing{Engine::PostgreSQL, Engine::SQLite}),
                          name_of);
 
+// A run over two databases names, once at its start, the target tables a re-delivery would
+// write twice; one database needs no such warning.
+TEST(TwoDatabases, ARunWarnsOnceOfTablesWithoutAUniquenessRule) {
+  if (!PostgresServer{}.available()) GTEST_SKIP() << "PostgreSQL not running";
+  const std::string warning =
+      "[WARNING] Queue and target are two databases: a document is delivered again after a crash "
+      "between the two commits, and these tables have no uniqueness rule to keep its rows once: ";
+  struct Case {
+    Pairing pairing;
+    std::string rules;
+    std::string tables;  // empty: no warning
+  };
+  const Case cases[] = {
+      {{Engine::SQLite, Engine::PostgreSQL}, "orders: []", "doc lines"},
+      {{Engine::PostgreSQL, Engine::SQLite}, "orders: [doc: [number]]", "lines"},
+      {{Engine::PostgreSQL, Engine::PostgreSQL}, "orders: []", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(pairing_name(c.pairing.source, c.pairing.target) + " " + c.rules);
+    QueueProject q(c.pairing.source, c.pairing.target);
+    testing::write_text(q.project() / "rules" / "db-constraints-rules.lvb", c.rules + "\n");
+    auto r = q.start();
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    const auto lines = r.lines();
+    const auto warnings = std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(warning, 0) == 0; });
+    EXPECT_EQ(warnings, c.tables.empty() ? 0 : 1) << r.output;
+    if (!c.tables.empty()) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), warning + c.tables), lines.end()) << r.output;
+    }
+  }
+}
+
 // Two runs on one SQLite queue: a run refuses while another holds the queue, and two runs
 // started together never deliver a row twice.
 TEST(SqliteQueue, OneRunAtATime) {

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "app/single_file_conversion.h"
+#include "jobs/queue_workers.h"
 #include "store/notation.h"
 
 namespace lorvane {
@@ -64,6 +65,20 @@ void set_output_folder(Session& session, ConversionRequest& request, std::string
   }
 }
 
+// "-workers=N": N queue worker processes, for an unattended run only.
+void report_workers_option(Session& session) {
+  const auto option = workers_option(session.args);
+  if (!option) return;
+  const auto& state = session.parser_state;
+  if (!option->problem.empty()) {
+    session.console.line(option->problem);
+  } else if (option->count > 1 && (!state.start_immediately || state.show_ui)) {
+    session.console.line("[WARNING] -workers= needs -start and -noui; one worker runs");
+  } else {
+    session.console.line("Queue workers:", std::to_string(option->count));
+  }
+}
+
 }  // namespace
 
 bool argument_contains(std::string_view text, std::string_view needle) {
@@ -121,6 +136,8 @@ CommandLineOutcome redefine_config_by_cmd_args(Session& session) {
     if (argument_contains(argument, "-format="))
       request.format = after_first_equals(argument).value_or("");
   }
+
+  report_workers_option(session);
 
   if (!request.input_file) return outcome;
   if (!request.format) {

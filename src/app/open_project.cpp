@@ -85,10 +85,8 @@ OpenStatus open_project(Session& session, const std::optional<std::string>& proj
 
 MaybeError actions_after_startup(Session& session) {
   if (!session.parser_state.start_immediately) return std::nullopt;
-  MaybeError error = odbc_xml_files_request(session);
-  // One closing line that says why an unattended run stopped.
-  if (error) session.console.error(error->message());
-  return error;
+  // Every stop has printed its own lines already; the exit status says the run failed.
+  return odbc_xml_files_request(session);
 }
 
 std::optional<std::vector<std::string>> read_names_of_all_projects_in_folder(Session& session) {

@@ -3,6 +3,7 @@
 #include "jobs/db_connect.h"
 #include "jobs/odbc_sql_port.h"
 #include "jobs/processing_loop.h"
+#include "jobs/queue_workers.h"
 
 namespace lorvane {
 
@@ -11,7 +12,7 @@ void dbconnect(Session& session) {
 }
 
 MaybeError odbc_xml_files_request(Session& session) {
-  return run_processing_loop(session, default_document_steps());
+  return run_queue_with_workers(session);
 }
 
 }  // namespace lorvane

@@ -2,6 +2,7 @@
 
 #include <fmt/chrono.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "jobs/alerts.h"
 #include "jobs/database_links.h"
 #include "jobs/job_queries.h"
+#include "jobs/sql_port.h"
 #include "output/json_output.h"
 #include "output/sql_output.h"
 #include "parser/parse_file.h"
@@ -36,11 +38,12 @@ MaybeError trapped(const std::function<MaybeError(Session&)>& step, Session& ses
   }
 }
 
-// The transaction of one document on the target connection, rolled back unless committed.
+// The transaction of one document on the target connection, rolled back unless committed. It
+// may take over a transaction the row claim began (the claim locked the queue row in it).
 class DocumentTransaction {
  public:
-  explicit DocumentTransaction(TargetStatement* target) : target_(target) {
-    if (target_ != nullptr) target_->begin();
+  DocumentTransaction(TargetStatement* target, bool begun) : target_(target) {
+    if (target_ != nullptr && !begun) target_->begin();
   }
   ~DocumentTransaction() {
     if (target_ == nullptr) return;
@@ -62,10 +65,64 @@ class DocumentTransaction {
   TargetStatement* target_;
 };
 
+// The status update's transaction on the source connection when the target is another
+// database: the row is marked in it, and it commits only after the target committed the
+// document. Rolled back (and autocommit restored) unless committed.
+class SourceTransaction {
+ public:
+  explicit SourceTransaction(SqlConnection* connection) : connection_(connection) {}
+  ~SourceTransaction() {
+    if (!open_) return;
+    try {
+      connection_->end_transaction(false);
+      connection_->set_autocommit(true);
+    } catch (...) {
+      // A lost connection takes its transaction with it; the failure is already reported.
+    }
+  }
+  SourceTransaction(const SourceTransaction&) = delete;
+  SourceTransaction& operator=(const SourceTransaction&) = delete;
+  void begin() {
+    if (connection_ == nullptr) return;
+    open_ = true;
+    connection_->set_autocommit(false);
+  }
+  void commit() {
+    if (!open_) return;
+    open_ = false;
+    try {
+      connection_->end_transaction(true);
+    } catch (...) {
+      try {
+        connection_->end_transaction(false);
+        connection_->set_autocommit(true);
+      } catch (...) {
+        // The commit's own failure is the one to report; it is rethrown below.
+      }
+      throw;
+    }
+    connection_->set_autocommit(true);
+  }
+
+ private:
+  SqlConnection* connection_;
+  bool open_ = false;
+};
+
 ErrorValue stop_with(Session& session, ErrorValue error, const std::string& alert_text) {
   session.parser_state.is_process_active = false;
   alert_message_generator(session, alert_text);
   return error;
+}
+
+// A statement or commit whose outcome the program did not learn: the run stops, and the row
+// counts as not delivered.
+ErrorValue stop_on_lost_connection(Session& session, const Error& e, const char* role,
+                                   const Value& id) {
+  const std::string text = connection_lost_line(role, id);
+  session.console.line(text);
+  session.console.line(diagnostics_text(e.value()));
+  return stop_with(session, e.value(), text);
 }
 
 }  // namespace
@@ -77,6 +134,97 @@ DocumentSteps default_document_steps() {
       [](Session& s) { return send_json_to_nosql(s); },
       [](const Value& data) { return calc_stat_for_data_percent(data); },
   };
+}
+
+namespace {
+
+// The value after key `name` in a key/value block or a map (names without regard to case).
+Value member(const Value& container, std::string_view name) {
+  if (container.is_map()) return container.as_map().get(name);
+  if (!container.is_block()) return Value::none();
+  const auto& values = container.as_block().values;
+  for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
+    const Value& key = values[i];
+    if (equal_ignoring_case(key.has_symbol() ? key.spelling() : form(key), name)) {
+      return values[i + 1];
+    }
+  }
+  return Value::none();
+}
+
+// The tables of the nodes below `node`: the rows of a node go to the table named after its
+// parent, so every node that holds nodes names a table.
+void node_tables(const Value& node, std::vector<std::string>& out) {
+  if (!node.is_block()) return;
+  const auto& values = node.as_block().values;
+  for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
+    const Value& child = values[i + 1];
+    if (!child.is_block() || !values[i].has_symbol()) continue;
+    const auto& members = child.as_block().values;
+    bool holds_nodes = false;
+    for (std::size_t j = 1; j < members.size(); j += 2) holds_nodes |= members[j].is_block();
+    const std::string& name = values[i].spelling();
+    if (holds_nodes && std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+    node_tables(child, out);
+  }
+}
+
+void each_member(const Value& container,
+                 const std::function<void(const std::string&, const Value&)>& visit) {
+  if (container.is_map()) {
+    for (const auto& [key, value] : container.as_map().entries()) {
+      visit(key.has_symbol() ? key.spelling() : form(key), value);
+    }
+    return;
+  }
+  if (!container.is_block()) return;
+  const auto& values = container.as_block().values;
+  for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
+    visit(values[i].has_symbol() ? values[i].spelling() : form(values[i]), values[i + 1]);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> tables_without_uniqueness_rule(const Session& session) {
+  std::vector<std::string> missing;
+  each_member(session.project_state.data_templates,
+              [&](const std::string& section, const Value& subsections) {
+                const Value rules = member(session.project_state.db_constraints_rules, section);
+                each_member(subsections, [&](const std::string& subsection, const Value& templ) {
+                  // The subsection's table holds the root's values and those of the nodes under it.
+                  std::vector<std::string> tables{subsection};
+                  node_tables(templ, tables);
+                  for (const auto& table : tables) {
+                    if (member(rules, table).is_block()) continue;
+                    if (std::find(missing.begin(), missing.end(), table) == missing.end()) {
+                      missing.push_back(table);
+                    }
+                  }
+                });
+              });
+  return missing;
+}
+
+void warn_of_redelivery(Session& session) {
+  const DatabaseLinks* links = session.databases.get();
+  if (links == nullptr || links->targetdb_connection == nullptr || links->same_database()) return;
+  if (database_kind(session.config.target_database) == DatabaseKind::NoSQL) return;
+  const auto tables = tables_without_uniqueness_rule(session);
+  if (tables.empty()) return;
+  std::string names;
+  for (const auto& t : tables) names += (names.empty() ? "" : " ") + t;
+  session.console.line(
+      "[WARNING] Queue and target are two databases: a document is delivered again after a "
+      "crash between the two commits, and these tables have no uniqueness rule to keep its rows "
+      "once:",
+      names);
+}
+
+std::string connection_lost_line(std::string_view role, const Value& id) {
+  return "[ERROR] The connection to the " + std::string(role) +
+         " database was lost: the run stops, and row " + form(id) +
+         " is delivered again unless it was marked";
 }
 
 std::string processing_time_stamp() {
@@ -107,7 +255,8 @@ std::string status_update_sql(const Session& session, const std::string& time_st
   return sql;
 }
 
-MaybeError try_to_insert_data_to_db(Session& session, const Value& id, const DocumentSteps& steps) {
+MaybeError try_to_insert_data_to_db(Session& session, const Value& id, const DocumentSteps& steps,
+                                    bool transaction_begun) {
   const std::string time_stamp = processing_time_stamp();
   const bool to_nosql = database_kind(session.config.target_database) == DatabaseKind::NoSQL;
   DatabaseLinks* links = session.databases.get();
@@ -118,7 +267,7 @@ MaybeError try_to_insert_data_to_db(Session& session, const Value& id, const Doc
     return make_error("No-DB-Connection");
   }
 
-  DocumentTransaction transaction(target);
+  DocumentTransaction transaction(target, transaction_begun);
   MaybeError delivered =
       trapped(to_nosql ? steps.deliver_to_nosql : steps.deliver_to_database, session);
   if (delivered) return stop_with(session, *delivered, delivered->message());
@@ -126,7 +275,12 @@ MaybeError try_to_insert_data_to_db(Session& session, const Value& id, const Doc
   std::optional<int> percent;
   std::string statement;
   const std::vector<Value> id_row{Value::block({id})};
+  // One database: the mark joins the document's transaction (exactly once). Two databases: the
+  // mark waits in a source transaction until the target has committed, so a crash in between
+  // delivers the document again instead of losing it.
   const bool status_in_target_transaction = target != nullptr && links->same_database();
+  SourceTransaction source_transaction(
+      status_in_target_transaction ? nullptr : links->sourcedb_connection.get());
   try {
     if (session.config.xml_filling_stat) {
       percent = steps.filling_percent(session.data);
@@ -136,9 +290,14 @@ MaybeError try_to_insert_data_to_db(Session& session, const Value& id, const Doc
     if (status_in_target_transaction) {
       target->execute_prepared(statement, id_row);
     } else {
+      source_transaction.begin();
       links->xml_files_statement->run(statement, id_row);
     }
   } catch (const Error& e) {
+    if (is_connection_lost(e)) {
+      return stop_on_lost_connection(session, e, status_in_target_transaction ? "target" : "source",
+                                     id);
+    }
     const std::string diagnostics = diagnostics_text(e.value());
     session.console.line("[ERROR] Please check source XML table structure");
     session.console.line(statement);
@@ -150,19 +309,19 @@ MaybeError try_to_insert_data_to_db(Session& session, const Value& id, const Doc
   try {
     transaction.commit();
   } catch (const Error& e) {
+    // The source transaction rolls back: the row waits.
+    if (is_connection_lost(e)) return stop_on_lost_connection(session, e, "target", id);
     session.console.line("[ERROR] The document could not be committed:", e.value().message());
-    if (!status_in_target_transaction) {
-      // The row was marked on the source before the commit failed: make it wait again.
-      const std::string undo =
-          "UPDATE " + form(job_table_name(session)) +
-          " SET processed_date = NULL, \"parsing_status\" = NULL WHERE id = ?;";
-      try {
-        links->xml_files_statement->run(undo, id_row);
-      } catch (const Error& undo_error) {
-        session.console.line("[ERROR] Can't reset the status of row", form(id));
-        session.console.line(diagnostics_text(undo_error.value()));
-      }
-    }
+    return stop_with(session, e.value(), e.value().message());
+  }
+  try {
+    source_transaction.commit();
+  } catch (const Error& e) {
+    // The document is in the target and its row still waits: the next run delivers it again.
+    if (is_connection_lost(e)) return stop_on_lost_connection(session, e, "source", id);
+    session.console.line(
+        "[ERROR] The mark of row " + form(id) + " could not be committed; it is delivered again:",
+        e.value().message());
     return stop_with(session, e.value(), e.value().message());
   }
   return std::nullopt;

@@ -2,15 +2,19 @@
 //
 // A document is written whole or not at all: its DELETE, INSERT or UPDATE statements run in one
 // transaction on the target connection, and the row is marked only after the delivery
-// succeeded. When source and target are one database the status update joins that transaction;
-// otherwise it runs just before the commit and is undone when the commit fails. So after any
-// failure the queue and the target agree: a row marked done has all its data, a row left
-// waiting has none of it.
+// succeeded. When source and target are one database the status update joins that transaction
+// (exactly once). Otherwise the status update runs in a transaction of the source connection
+// that commits after the target's commit: a crash or a lost connection between the two commits
+// leaves the row waiting with its document already delivered, so the next run delivers it
+// again (at least once; idempotent where the target tables have uniqueness rules). A row
+// marked done always has its data.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/error.h"
 #include "core/session.h"
@@ -39,8 +43,21 @@ bool is_forced_processing(const Session& session);
 std::string status_update_sql(const Session& session, const std::string& time_stamp,
                               std::optional<int> filling_percent);
 
+// The line that stops a run when the connection to the source or target database was lost
+// during a status update or a commit.
+std::string connection_lost_line(std::string_view role, const Value& id);
+
+// The target tables of the project's templates that have no uniqueness rule (section by
+// section, each name once).
+std::vector<std::string> tables_without_uniqueness_rule(const Session& session);
+// With the queue and the target in two databases, one warning line naming those tables: a
+// document delivered again after a crash would add its rows to them twice. Nothing otherwise.
+void warn_of_redelivery(Session& session);
+
 // try-to-insert-data-to-db: delivers `data` and marks row `id`. Nothing when both succeeded;
 // otherwise the error (already printed and raised as an alert), and the run flag is cleared.
-MaybeError try_to_insert_data_to_db(Session& session, const Value& id, const DocumentSteps& steps);
+// `transaction_begun`: the row claim already began the target transaction; this takes it over.
+MaybeError try_to_insert_data_to_db(Session& session, const Value& id, const DocumentSteps& steps,
+                                    bool transaction_begun = false);
 
 }  // namespace lorvane

@@ -9,6 +9,7 @@
 #include "jobs/database_links.h"
 #include "jobs/job_queries.h"
 #include "jobs/progress_line.h"
+#include "jobs/row_claim.h"
 #include "parser/node_metrics.h"
 #include "store/notation.h"
 
@@ -148,6 +149,19 @@ MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
   ExtraColumnFill extra_fill;
   MaybeError failure;
   bool counted = false;
+  const ClaimKind claim = claim_kind(session);
+  std::optional<QueueFileLock> queue_lock;
+  if (source_statement(session) != nullptr &&
+      database_kind(session.config.source_database) == DatabaseKind::SQLite &&
+      session.config.sqlite_db_path) {
+    auto taken = QueueFileLock::take(*session.config.sqlite_db_path);
+    if (!taken.lock) {
+      session.console.line(taken.refusal);
+      return make_error(taken.refusal);
+    }
+    queue_lock = std::move(taken.lock);
+  }
+  if (source_statement(session) != nullptr) warn_of_redelivery(session);
 
   while (true) {
     state.is_process_active = true;
@@ -166,7 +180,8 @@ MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
 
     std::vector<Value> rows;
     try {
-      rows = query_rows(*statement, generate_full_select_query(session));
+      rows =
+          query_rows(*statement, claiming_batch_query(claim, generate_full_select_query(session)));
     } catch (const Error& e) {
       session.console.line("[ERROR] Connection not open or connection error!");
       session.console.line(diagnostics_text(e.value()));
@@ -181,6 +196,9 @@ MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
     session.console.line("count-files-in-response:", std::to_string(rows.size()));
     progress.batch_started(state.count);
     const std::vector<Value> fields = select_fields(session);
+    // Rows this run took or found finished by another run; a batch of rows all held by other
+    // runs would come back unchanged, so it ends this run as an empty queue does.
+    int rows_moved = 0;
 
     for (const Value& row_value : rows) {
       const std::vector<Value> row =
@@ -203,6 +221,14 @@ MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
       }
 
       try {
+        // Held until the row is marked; a row another run holds or finished is skipped.
+        RowClaim row_claim(session, claim, id);
+        if (!row_claim.held()) {
+          rows_moved += row_claim.held_by_another() ? 0 : 1;
+          progress.row_finished(state.processed_count);
+          continue;
+        }
+        ++rows_moved;
         state.file_full_path = xml_file_path(session.config.root_xml_folder, row[1].as_string());
         update_ui_on_state_change(session);
         MaybeError parsed = steps.parse(session);
@@ -222,7 +248,8 @@ MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
           return make_error(text);
         }
         fill_extra_columns(session, fields, row, extra_fill);
-        if (MaybeError delivered = try_to_insert_data_to_db(session, id, steps)) {
+        if (MaybeError delivered = try_to_insert_data_to_db(session, id, steps,
+                                                            row_claim.began_target_transaction())) {
           failure = delivered;
         } else {
           ++state.processed_count;
@@ -230,12 +257,25 @@ MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
       } catch (const Error& e) {
         // A step raised instead of returning: the run ends with the error's own message and
         // the row stays waiting (its transaction, if any, was rolled back).
-        failure = stop_on_row(session, "[ERROR] " + e.value().message());
+        if (is_connection_lost(e)) {
+          // Raised here only by the row's claim, which runs on the target connection when it
+          // locks the row in the document's transaction.
+          const char* role = claim == ClaimKind::RowLock ? "target" : "source";
+          failure = stop_on_row(session, connection_lost_line(role, id));
+          session.console.line(diagnostics_text(e.value()));
+        } else {
+          failure = stop_on_row(session, "[ERROR] " + e.value().message());
+        }
       }
       update_ui_on_state_change(session);
       progress.row_finished(state.processed_count);
     }
     if (!state.is_process_active) return failure ? *failure : make_error("Parsing was stopped!");
+    if (rows_moved == 0) {
+      alert_message_generator(session, "No files for processing");
+      session.console.line("[ERROR] No files for processing");
+      return std::nullopt;
+    }
   }
 }
 

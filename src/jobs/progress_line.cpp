@@ -38,6 +38,12 @@ void ProgressLine::row_finished(int done) {
   draw(batch_done_ == batch_rows_);
 }
 
+void ProgressLine::set_done(int done) {
+  batch_done_ = done;
+  done_ = done;
+  draw(false);
+}
+
 void ProgressLine::draw(bool force) {
   if (!enabled_) return;
   const auto now = std::chrono::steady_clock::now();

@@ -21,6 +21,8 @@ class ProgressLine {
   void batch_started(int rows);
   // One row of the batch is finished (done or not); `done` counts the run's finished files.
   void row_finished(int done);
+  // The run's finished files counted from outside (the queue workers' run): sets them whole.
+  void set_done(int done);
 
   // True when standard error is a terminal.
   static bool stderr_is_terminal();

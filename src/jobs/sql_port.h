@@ -41,4 +41,9 @@ using SqlConnector = std::function<std::shared_ptr<SqlConnection>(const std::str
 // The diagnostic records of a database error as text (its second argument), or its message.
 std::string diagnostics_text(const ErrorValue& error);
 
+// True when a raised database error says the connection itself was lost (SQLSTATE class 08,
+// or the server shutting down or restarting): the statement or commit may or may not have
+// taken effect, and the connection is of no further use.
+bool is_connection_lost(const Error& error);
+
 }  // namespace lorvane

@@ -1,6 +1,9 @@
 #include "output/query_log.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -39,24 +42,31 @@ bool ensure_folder(Session& session) {
 // log. Unlike write_file_atomically it does not sync to disk: the log is rewritten for every
 // document of a queue, and two syncs per document would cost more than the conversion itself.
 // After a power loss the log may be the previous one or missing, never partial.
-std::optional<std::string> replace_log(const fs::path& file, std::string_view text) {
+std::optional<std::string> replace_log(const Session& session, const fs::path& file,
+                                       std::string_view text) {
+  // A temporary file of this process and session: several processes (workers of one queue)
+  // write the same log, and each rename then replaces it with one whole text.
   fs::path temp = file;
-  temp += ".tmp";
+  temp += "." + std::to_string(::getpid()) + "-" +
+          std::to_string(reinterpret_cast<std::uintptr_t>(&session)) + ".tmp";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.flush();
     if (!out) {
+      const std::string reason = std::strerror(errno);  // before the clean-up can change errno
       std::error_code ec;
       fs::remove(temp, ec);
-      return "Cannot write file " + file.string() + " (write): " + std::strerror(errno);
+      return "Cannot write file " + file.string() + " (write): " + reason;
     }
   }
   std::error_code ec;
   fs::rename(temp, file, ec);
   if (ec) {
-    fs::remove(temp, ec);
-    return "Cannot write file " + file.string() + " (rename): " + ec.message();
+    const std::string reason = ec.message();  // the clean-up below reuses the error code
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return "Cannot write file " + file.string() + " (rename): " + reason;
   }
   return std::nullopt;
 }
@@ -74,7 +84,7 @@ void clear_query_logs(Session& session) {
 void write_last_insert_query(Session& session, const std::string& text) {
   if (!has_queries_folder(session) || !ensure_folder(session)) return;
   const fs::path file = log_file(session, kLastInsertQueryFile);
-  if (auto problem = replace_log(file, text)) {
+  if (auto problem = replace_log(session, file, text)) {
     session.console.line("[WARNING] Can't write the query log:", *problem);
   }
 }

@@ -533,13 +533,13 @@ TEST_P(JobsRunOnDatabases, AStoppedRunIsResumedWithNothingLostOrDoneTwice) {
          q.target->run(drop_refusal_sql(q.target->engine(), "lines"));
          q.write_order("o3.xml", order("N3", {"a", "b"}));
        },
-       3, "[ERROR] INSERT failed for table: lines. See error-query.txt", ""},
+       3, "[INFO] Database Constraints. Table: lines Constraints: none", ""},
       {"target table without a column",
        [](QueueRun& q) {
          q.target->run("DROP TABLE lines; CREATE TABLE lines (number TEXT, sku TEXT);");
        },
        [](QueueRun& q) { q.target->run("ALTER TABLE lines ADD COLUMN qty TEXT;"); }, 1,
-       "[ERROR] INSERT failed for table: lines. See error-query.txt", ""},
+       "[INFO] Database Constraints. Table: lines Constraints: none", ""},
       {"duplicate number refused by a unique key",
        [](QueueRun& q) {
          q.write_order("o3.xml", order("N1", {"a", "b"}));

@@ -4,10 +4,12 @@
 // applies them only on commit. Either side can be told to refuse.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/error.h"
@@ -30,6 +32,10 @@ struct FakeQueue {
   std::set<int> refuse_status_for;  // ids whose status update the database refuses
   bool refuse_select = false;
   std::vector<std::string> queries;  // every SELECT received
+  // A transaction on the source connection: status updates wait in it until its commit.
+  bool in_transaction = false;
+  std::vector<std::pair<std::string, std::vector<Value>>> pending;
+  std::function<void()> on_commit;  // called at each source commit (may raise)
 
   QueueRow* find(const Value& id) {
     for (auto& r : rows)
@@ -60,6 +66,10 @@ struct FakeQueue {
       const Value id = params.at(0).as_block().values.at(0);
       if (id.is_integer() && refuse_status_for.count(id.as_integer())) {
         raise(make_error("odbc", "bad-bad", {"update", "42703 column \"processed_date\" missing"}));
+      }
+      if (in_transaction) {
+        pending.push_back({sql, params});
+        return {};
       }
       if (QueueRow* row = find(id)) {
         const bool reset = sql.find("\"parsing_status\" = NULL") != std::string::npos;
@@ -93,8 +103,14 @@ class FakeSourceConnection : public SqlConnection {
   std::shared_ptr<SqlStatement> open_statement() override {
     return std::make_shared<FakeSourceStatement>(queue_);
   }
-  void set_autocommit(bool) override {}
-  void end_transaction(bool) override {}
+  void set_autocommit(bool on) override { queue_.in_transaction = !on; }
+  void end_transaction(bool commit) override {
+    auto pending = std::exchange(queue_.pending, {});
+    if (!commit) return;
+    if (queue_.on_commit) queue_.on_commit();
+    queue_.in_transaction = false;
+    for (auto& [sql, params] : pending) queue_.answer(sql, params);
+  }
 
  private:
   FakeQueue& queue_;
@@ -126,6 +142,15 @@ class FakeTarget : public TargetStatement {
       in_transaction = false;
       raise(make_error("odbc", "bad-bad", {"commit", "40001 could not serialize"}));
     }
+    if (on_commit) {
+      try {
+        on_commit();
+      } catch (...) {
+        pending_.clear();
+        in_transaction = false;
+        throw;
+      }
+    }
     for (auto& [sql, rows] : pending_) {
       if (sql.rfind("UPDATE xml_files", 0) == 0) {
         queue_.answer(sql, rows);
@@ -147,6 +172,7 @@ class FakeTarget : public TargetStatement {
   int rollbacks = 0;
   bool in_transaction = false;
   bool refuse_commit = false;
+  std::function<void()> on_commit;  // raises: the commit fails and nothing is applied
 
  private:
   FakeQueue& queue_;

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 
 #include "fake_queue.h"
 #include "jobs/database_links.h"
+#include "jobs/document_delivery.h"
+#include "odbc/errors.h"
 #include "store/notation.h"
 #include "support/temp_dir.h"
 
@@ -44,6 +47,7 @@ struct LoopRun {
         same_database ? links->source_db_odbc_connection_string : "driver={SQLite3};database=t.db;";
     links->xml_files_statement = std::make_shared<FakeSourceStatement>(queue);
     links->targetdb_connection = std::make_shared<testing::FakeSourceConnection>(queue);
+    links->sourcedb_connection = std::make_shared<testing::FakeSourceConnection>(queue);
     session.databases = links;
     session.data_insert_statement = target;
 
@@ -195,6 +199,68 @@ TEST_P(ProcessingLoop, AStoppedRunIsResumedWithNothingLostOrDoneTwice) {
   EXPECT_EQ(run.run(), std::nullopt);
   EXPECT_EQ(run.done(), std::vector<bool>(5, true));
   run.expect_agreement();
+}
+
+// A raised driver error whose SQLSTATE says the connection was lost.
+[[noreturn]] void lose_connection() {
+  throw odbc::OdbcError(
+      "script", "bad-bad",
+      {Value::word("ODBC"), Value::block({Value::string("08S01"), Value::integer(35),
+                                          Value::string("server closed the connection")})});
+}
+
+// Commits that fail on the second document. The target commits first: a failed or lost target
+// commit leaves the row waiting with nothing delivered; a failed mark after the target's commit
+// leaves the row waiting with its document delivered, and the next run delivers it again (two
+// databases: at least once).
+TEST_P(ProcessingLoop, ACommitThatFailsOrIsLostNeverMarksARowWithoutItsData) {
+  const bool one_database = GetParam();
+  struct Case {
+    const char* name;
+    bool source_commit;  // the mark's commit on the source fails, not the target's
+    bool lost;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"target commit lost", false, true, connection_lost_line("target", Value::integer(2))},
+      {"source commit lost", true, true, connection_lost_line("source", Value::integer(2))},
+      {"source commit refused", true, false,
+       "[ERROR] The mark of row 2 could not be committed; it is delivered again: odbc bad-bad "
+       "commit 40001 could not serialize"},
+  };
+  for (const auto& c : cases) {
+    // One database has no commit of its own for the mark.
+    if (one_database && c.source_commit) continue;
+    SCOPED_TRACE(c.name);
+    LoopRun run(3, one_database);
+    int commits = 0;
+    auto fail_second = [&run, &commits, lost = c.lost]() {
+      if (++commits != 2) return;
+      if (lost) lose_connection();
+      raise(make_error("odbc", "bad-bad", {"commit", "40001 could not serialize"}));
+    };
+    if (c.source_commit) {
+      run.queue.on_commit = fail_second;
+    } else {
+      run.target->on_commit = fail_second;
+    }
+    ASSERT_TRUE(run.run().has_value());
+    EXPECT_EQ(run.lines_starting(c.line), 1) << run.out();
+    EXPECT_EQ(run.done(), (std::vector<bool>{true, false, false})) << run.out();
+    EXPECT_FALSE(run.session.parser_state.is_process_active);
+    const auto delivered = [&run](const std::string& path) {
+      return std::count(run.target->documents.begin(), run.target->documents.end(), path);
+    };
+    EXPECT_EQ(delivered("f2.xml"), c.source_commit ? 1 : 0);
+
+    run.queue.on_commit = nullptr;
+    run.target->on_commit = nullptr;
+    EXPECT_EQ(run.run(), std::nullopt) << run.out();
+    EXPECT_EQ(run.done(), std::vector<bool>(3, true));
+    EXPECT_EQ(delivered("f1.xml"), 1);
+    EXPECT_EQ(delivered("f2.xml"), c.source_commit ? 2 : 1);
+    EXPECT_EQ(delivered("f3.xml"), 1);
+  }
 }
 
 TEST_P(ProcessingLoop, SourceQueryRefused) {

@@ -1,0 +1,34 @@
+// Several worker processes on one queue (-workers=N with -start -noui): the run starts N
+// processes of this program with the same arguments but -workers, each opening the project and
+// its own connections and running the processing loop; the database's row claims keep them
+// from delivering a row twice. The run waits for all of them, shows one progress line over the
+// queue's waiting count, and succeeds only when every worker emptied the queue.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "core/session.h"
+
+namespace lorvane {
+
+inline constexpr int kMostWorkers = 64;
+
+struct WorkersOption {
+  int count = 1;
+  std::string problem;  // a bad value: the line to print (the run then uses one worker)
+};
+// The last "-workers=" argument (any letter case), or nothing when there is none.
+std::optional<WorkersOption> workers_option(const std::vector<std::string>& args);
+
+// The arguments of one worker: `args` without the "-workers=" arguments.
+std::vector<std::string> worker_arguments(const std::vector<std::string>& args);
+
+// Runs the queue with the workers the arguments ask for: N worker processes when N > 1 and
+// the queue can take several runs (not a SQLite queue, which runs one after printing why);
+// otherwise the processing loop in this process.
+MaybeError run_queue_with_workers(Session& session);
+
+}  // namespace lorvane

@@ -28,8 +28,8 @@ struct ParserRuntime {
   // The matching rules as a lookup table, rebuilt for every scan.
   ChainRules chain_rules;
   // The chains the scans met, kept from one file to the next (documents of a project share
-  // their shapes); dropped at the start of a scan when they hold more than 100,000 chains or
-  // 16 MB of text.
+  // their shapes); dropped when they hold more than 100,000 chains or 16 MB of names besides
+  // the chain being scanned.
   ChainText chain_text;
   IgnoreFileCache ignore_cache;
   // The unknown list's entries as a set (record of unmatched, unignored chains).

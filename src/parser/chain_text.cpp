@@ -43,14 +43,14 @@ void ChainText::keep_within_caps() {
   // The current chain is built again; everything else goes.
   std::vector<std::string> names;
   names.reserve(path_.size());
-  for (const Node* node : path_) names.push_back(node->name);
+  for (const Node* node : path_) names.emplace_back(node->name());
   reset();
   for (const std::string& name : names) {
     Node* child = make_child(*current_, name);
     current_->first_child = child;
     current_ = child;
     path_.push_back(child);
-    path_bytes_ += child->bytes;
+    path_bytes_ += child->bytes();
   }
 }
 
@@ -58,37 +58,36 @@ ChainText::Node* ChainText::make_child(Node& parent, std::string_view name) {
   Node child;
   child.index = static_cast<std::uint32_t>(nodes_.size());
   child.parent = &parent;
-  child.name.assign(name);
   std::string folded;
   const bool valid = fold_case_checked(name, folded);
-  if (folded != name) {
-    child.folded_name = std::move(folded);
-    child.folded_is_name = false;
-  }
+  child.spelling.reserve(name.size() + (folded != name ? folded.size() : 0));
+  child.spelling.assign(name);
+  child.name_size = static_cast<std::uint32_t>(name.size());
+  if (folded != name) child.spelling += folded;
   child.invalid_names = parent.invalid_names + (valid ? 0 : 1);
   std::uint64_t hash = parent.hash;
   std::uint64_t ascii_hash = parent.ascii_hash;
-  child.size = parent.size;
+  std::size_t size = parent.size;
   if (!root(parent)) {
     hash = text_hash_step(hash, ' ');
     ascii_hash = text_hash_step(ascii_hash, ' ');
-    ++child.size;
+    ++size;
   }
   child.hash = text_hash(child.folded_view(), hash);
-  child.size += child.folded_view().size();
+  size += child.folded_view().size();
+  child.size = static_cast<std::uint32_t>(size);
   for (const char c : name) ascii_hash = text_hash_step(ascii_hash, ascii_folded(c));
   child.ascii_hash = ascii_hash;
-  child.bytes = child.name.size() + child.folded_name.size();
-  text_bytes_ += child.bytes;
+  text_bytes_ += child.bytes();
   Node* node = &nodes_.emplace_back(std::move(child));
-  children_.emplace(ChildKey{parent.index, node->name}, node);
+  children_.emplace(ChildKey{parent.index, node->name()}, node);
   return node;
 }
 
 ChainText::Node* ChainText::find_child(std::string_view name) {
   // The node that followed last time, then the table.
   Node*& guess = last_popped_ ? last_popped_->next_sibling : current_->first_child;
-  if (guess && same_bytes(guess->name, name)) return guess;
+  if (guess && same_bytes(guess->name(), name)) return guess;
   const auto found = children_.find(ChildKey{current_->index, name});
   if (found != children_.end()) {
     guess = found->second;
@@ -112,13 +111,13 @@ void ChainText::push(std::string_view name) {
   current_ = find_child(name);
   last_popped_ = nullptr;
   path_.push_back(current_);
-  path_bytes_ += current_->bytes;
+  path_bytes_ += current_->bytes();
 }
 
 void ChainText::pop() {
   if (path_.empty()) return;
   last_popped_ = path_.back();
-  path_bytes_ -= last_popped_->bytes;
+  path_bytes_ -= last_popped_->bytes();
   path_.pop_back();
   current_ = path_.empty() ? &nodes_.front() : path_.back();
 }
@@ -132,7 +131,7 @@ std::string ChainText::text() const {
   std::string out;
   for (std::size_t i = 0; i < path_.size(); ++i) {
     if (i > 0) out += ' ';
-    out += path_[i]->name;
+    out += path_[i]->name();
   }
   return out;
 }
@@ -185,7 +184,7 @@ bool ChainText::same_ascii(const void* source, std::string_view other) {
   const Node* node = static_cast<const Node*>(source);
   std::size_t end = other.size();
   for (; node->parent; node = node->parent) {
-    const std::string_view name = node->name;
+    const std::string_view name = node->name();
     if (end < name.size()) return false;
     end -= name.size();
     for (std::size_t i = 0; i < name.size(); ++i)

@@ -88,28 +88,32 @@ class ChainText {
 
  private:
   struct Node {
-    std::uint32_t index = 0;
     Node* parent = nullptr;
     // What followed this chain last time: its first child, and the sibling pushed after it was
     // popped. Documents repeat their shapes, so a push usually finds its node here.
     Node* first_child = nullptr;
     Node* next_sibling = nullptr;
-    std::string name;
-    std::string folded_name;  // fold_case(name); empty when that is the name itself
-    bool folded_is_name = true;
+    // The last name as spelt, then fold_case of it when that is not the name itself.
+    std::string spelling;
+    std::uint32_t index = 0;
+    std::uint32_t name_size = 0;
     std::uint32_t invalid_names = 0;  // names of the chain that are not valid UTF-8
-    // Of the names folded one by one and joined: its hash and size.
+    // Of the names folded one by one and joined: its size and hash.
+    std::uint32_t size = 0;
     std::uint64_t hash = 0;
-    std::size_t size = 0;
     // Of the names with only their ASCII letters folded, joined (the rule key of a chain with a
     // name that is not valid UTF-8): its hash (the size is that of the text).
     std::uint64_t ascii_hash = 0;
-    std::size_t bytes = 0;  // what the node adds to text_bytes_
+    mutable std::uint32_t slot = 0;
     mutable ChainMemo memo;
     mutable IgnoreMemo ignore_memo;
-    mutable std::uint32_t slot = 0;
 
-    std::string_view folded_view() const { return folded_is_name ? name : folded_name; }
+    std::string_view name() const { return std::string_view(spelling).substr(0, name_size); }
+    std::string_view folded_view() const {
+      return spelling.size() == name_size ? name() : std::string_view(spelling).substr(name_size);
+    }
+    // What the node adds to text_bytes_.
+    std::size_t bytes() const { return spelling.size(); }
   };
   // A child is found by its parent's index and its name as spelt (a view of the node's name).
   struct ChildKey {

@@ -53,7 +53,7 @@ MaybeError morphology_analize(Session& session) {
   if (!file_exists(*state.file_full_path)) {
     return file_not_found(session, "[ERROR] File do not exists:");
   }
-  const std::optional<std::string> content = read_file_content(session);
+  const std::shared_ptr<const std::string> content = read_file_content(session);
   if (!content) {
     session.console.line("[ERROR] XML file-content is NONE");
     return std::nullopt;

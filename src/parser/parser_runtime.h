@@ -40,6 +40,10 @@ struct ParserRuntime {
   // message (returned by parse-file).
   std::set<std::string> growth_problem_nodes;
   std::string first_growth_problem;
+  // The file being converted, read (and made UTF-8) once by parse-file: template detection and
+  // the parse take this text while it is held, for the path it was read from.
+  std::shared_ptr<const std::string> held_content;
+  std::string held_path;
   // Nesting of fill passes started by complex extraction (results that feed further
   // acceptors); bounded so that rules that feed each other cannot recurse without end.
   int extraction_depth = 0;

@@ -11,6 +11,7 @@
 #include "parser/dispatch.h"
 #include "parser/file_identity.h"
 #include "parser/file_reset.h"
+#include "parser/parser_runtime.h"
 #include "store/project_loaders.h"
 
 namespace lorvane {
@@ -89,7 +90,11 @@ MaybeError morphology_analize(Session& session) {
   }
 
   state.check_morphology_mode_first_pass = false;
-  if (!choice_made) run_parser(session, *content);
+  // The second pass fills the selected subsection of the detection copy for the window and
+  // records the chains unknown to the section; parse-file's own parse that follows (it holds the
+  // file's text meanwhile) records the same chains, so without a window it is not needed.
+  const bool parse_follows = parser_runtime(session).held_content != nullptr;
+  if (!choice_made && (session.ui || !parse_follows)) run_parser(session, *content);
   return std::nullopt;
 }
 

@@ -116,6 +116,26 @@ TEST_F(Detection, SecondPassReportsOnlyChainsUnknownToTheSelectedSection) {
   EXPECT_TRUE(equal(copy.as_map().get("total"), Value::string("2")));
 }
 
+// Through parse-file, without a window, the parse that follows detection records the unknown
+// chains and fills the data as the second pass of detection would have.
+TEST_F(Detection, ParseFileGivesTheSameUnknownChainsAndData) {
+  install_template_detection(session);
+  session.parser_state.file_full_path =
+      xml("order_9.xml",
+          "<order><number>1</number><customer>c</customer><total>2</total>"
+          "<extra>x</extra><amount>9</amount></order>");
+  EXPECT_FALSE(parse_file(session));
+  EXPECT_EQ(selected(), "orders/order_v2");
+  EXPECT_EQ(session.parser_state.unknown_tag_list,
+            (std::vector<std::string>{"[\"order\" \"extra\"]", "[\"order\" \"amount\"]"}));
+  EXPECT_TRUE(equal(lookup(session.data, "total"), Value::string("2")));
+  // Detection and the parse each say they read the file; it was read once.
+  const std::string printed = out.text();
+  const std::string reading = "Reading: " + *session.parser_state.file_full_path + "\n";
+  ASSERT_NE(printed.find(reading), std::string::npos) << printed;
+  EXPECT_NE(printed.find(reading, printed.find(reading) + 1), std::string::npos) << printed;
+}
+
 // One section with one subsection and no window: nothing to choose and nothing shows the counts,
 // so the document is not scanned; the choice is printed and remembered as a scan would have.
 TEST_F(Detection, NoChoiceToMakeNeedsNoScan) {

@@ -62,9 +62,10 @@ void remove_root_tag(Session& session) {
       break;
     }
   }
-  // Positions after the removed pair moved: index `data` anew (placement state is kept in
-  // `data` itself, so the index rebuilt from it is the same).
-  parser_runtime(session).data_index.reset(session.data);
+  // Positions after the removed pair moved: the index goes (placement state is kept in `data`
+  // itself, so a later fill pass, the "~" values', indexes it anew as it stands; most parses
+  // have none).
+  parser_runtime(session).data_index.clear();
 }
 
 void report_unknown_chains(Session& session) {

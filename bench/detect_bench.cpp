@@ -206,7 +206,8 @@ int main(int argc, char** argv) {
   const double detection = best_of(repetitions, [&] { morphology_analize(session); });
 
   // The first pass alone, with and without skipping the fill passes that change nothing.
-  const std::string content = read_file_content(session).value_or("");
+  const auto read = read_file_content(session);
+  const std::string content = read ? *read : std::string();
   const auto first_pass = [&](bool skipping) {
     return best_of(repetitions, [&] {
       load_data_templates(session);

@@ -81,7 +81,7 @@ def fmt_secs(s):
 def print_table(rows, out):
     labels = []
     for r in rows:
-        if r["label"] not in labels and r["case"] != "callgrind":
+        if r["label"] not in labels and r["case"] != "callgrind" and not r["case"].startswith("scale_"):
             labels.append(r["label"])
     for label in labels:
         group = [r for r in rows if r["label"] == label and r["case"] != "callgrind"]
@@ -169,10 +169,48 @@ def print_goals(rows, out):
             out.write("\nInstructions per input byte (callgrind, %s): %s\n" % (r["label"], r["note"]))
 
 
+SCALING = {
+    "scale_nest": "nesting depth, one value at the innermost",
+    "scale_nest_values": "nesting depth, a value at every level",
+    "scale_names": "distinct element names",
+    "scale_attrs": "kept attributes of one element",
+    "scale_sections": "project opening, template sections",
+}
+
+
+def print_scaling(rows, out):
+    """Inputs whose cost must grow linearly: the exponent of time and peak RSS over the sizes,
+    and whether peak RSS stays within 20x the input plus 50 MB."""
+    cases = []
+    for r in rows:
+        if r["case"].startswith("scale_") and r["case"] not in cases:
+            cases.append(r["case"])
+    if not cases:
+        return
+    out.write("\n### Linear cost in any input (one-shot to SQL text)\n\n")
+    out.write("| input | sizes | seconds | peak RSS MB | time exponent | RSS <= 20x input + 50 MB |\n")
+    out.write("|---|---|---|---|---:|---|\n")
+    for case in cases:
+        group = [r for r in rows if r["case"] == case]
+        done = [r for r in group if r["secs"] is not None]
+        sizes = ", ".join(r["label"] for r in group)
+        times = ", ".join(fmt_secs(r["secs"]) if r["secs"] is not None else "n/a (%s)" % r["note"]
+                          for r in group)
+        rss = ", ".join("%.0f" % (r["rss"] / 1024) if r["rss"] else "" for r in done)
+        # Times of a few milliseconds are start-up: the exponent is taken from 50 ms up.
+        counts = [(int(r["note"]), r["secs"]) for r in done if r["note"].isdigit() and r["secs"] >= 0.05]
+        e = fit(counts)
+        within = all(r["rss"] * 1024 <= 20 * r["bytes"] + 50e6 for r in done if r["rss"])
+        out.write("| %s | %s | %s | %s | %s | %s |\n" % (
+            SCALING.get(case, case), sizes, times, rss, "%.2f" % e if e is not None else "n/a",
+            ("yes" if within else "NO") if done else "n/a"))
+
+
 def main():
     rows = load(sys.argv[1])
     print_table(rows, sys.stdout)
     print_goals(rows, sys.stdout)
+    print_scaling(rows, sys.stdout)
 
 
 if __name__ == "__main__":

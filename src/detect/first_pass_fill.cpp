@@ -60,7 +60,7 @@ void FirstPassFill::run(std::string_view content) {
   options.ignore_tag_attributes = session_.config.ignore_tag_attributes;
   options.skip_schema_version_tag = session_.config.skip_schema_version_tag;
   ParserState& state = session_.parser_state;
-  Scanner scanner(options, state.tags_stack, state.tag_with_attrs_name, *this);
+  Scanner scanner(options, state.tags_stack, state.tag_with_attrs_name, *this, &chain_text_);
   scanner.run(content);
 }
 
@@ -75,14 +75,7 @@ bool FirstPassFill::in_tilda_list(const Value& key) const {
   return false;
 }
 
-const std::vector<FirstPassFill::Target>& FirstPassFill::targets_of_current_chain() {
-  chain_.clear();
-  for (const std::string& name : session_.parser_state.tags_stack) {
-    if (!chain_.empty()) chain_ += ' ';
-    chain_ += name;
-  }
-  if (const auto hit = chain_targets_.find(chain_); hit != chain_targets_.end()) return hit->second;
-  const std::string folded = fold_case(chain_);
+std::vector<FirstPassFill::Target> FirstPassFill::targets_of(const HashedText& folded) const {
   const ChainRules& rules = parser_runtime(session_).chain_rules;
   std::vector<Target> targets;
   for (std::size_t s = 0; s < sections_.size(); ++s) {
@@ -91,16 +84,37 @@ const std::vector<FirstPassFill::Target>& FirstPassFill::targets_of_current_chai
     const std::uint32_t unmarked = unmarked_id(key);
     targets.push_back({s, std::move(key), unmarked});
   }
-  return chain_targets_.emplace(chain_, std::move(targets)).first->second;
+  return targets;
 }
 
-void FirstPassFill::value_event(std::string text) {
-  const Value value = Value::string(std::move(text));
-  for (const Target& target : targets_of_current_chain()) {
+void FirstPassFill::offer_to_targets(const std::vector<Target>& targets, std::string_view text) {
+  if (targets.empty()) return;
+  const Value value = Value::string(std::string(text));
+  for (const Target& target : targets) {
     for (Subsection& subsection : sections_[target.section].subsections) {
       offer(subsection, target, value);
     }
   }
+}
+
+void FirstPassFill::value_event(std::string text) {
+  const std::string folded = fold_case(ChainRules::join_chain(session_.parser_state.tags_stack));
+  offer_to_targets(targets_of(hashed(folded)), text);
+}
+
+void FirstPassFill::chain_value_event(std::string_view text, const ChainText& chain) {
+  std::uint32_t& slot = chain.slot();
+  if (slot == 0) {
+    std::vector<Target> targets = targets_of(chain.folded_key());
+    if (targets.empty()) {
+      slot = 1;
+    } else {
+      chain_targets_.push_back(std::move(targets));
+      slot = static_cast<std::uint32_t>(chain_targets_.size() + 1);
+    }
+  }
+  if (slot == 1) return;
+  offer_to_targets(chain_targets_[slot - 2], text);
 }
 
 void FirstPassFill::offer(Subsection& subsection, const Target& target, const Value& value) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +30,7 @@ class FirstPassFill : public TagEventSink {
   bool is_grow_trigger(std::string_view element_name) override;
   void opening_tag_hook(std::string_view) override {}
   void value_event(std::string value) override;
+  void chain_value_event(std::string_view value, const ChainText& chain) override;
 
  private:
   struct Subsection {
@@ -49,15 +51,17 @@ class FirstPassFill : public TagEventSink {
     Value key;
     std::uint32_t unmarked_key = 0;  // folded id of the key without its marker
   };
-  const std::vector<Target>& targets_of_current_chain();
+  std::vector<Target> targets_of(const HashedText& folded_chain) const;
+  void offer_to_targets(const std::vector<Target>& targets, std::string_view text);
   void offer(Subsection& subsection, const Target& target, const Value& value);
   bool in_tilda_list(const Value& key) const;
 
   Session& session_;
   std::vector<Section> sections_;
-  // Rule lookups by chain text as the stack spells it: a document repeats few chains many times.
-  std::unordered_map<std::string, std::vector<Target>> chain_targets_;
-  std::string chain_;  // the current chain, reused between values
+  // Rule lookups by chain: a document repeats few chains many times. A chain's slot holds 0
+  // before its lookup, 1 when it has no targets, else 2 + its index in chain_targets_.
+  ChainText chain_text_;
+  std::deque<std::vector<Target>> chain_targets_;
 };
 
 }  // namespace lorvane

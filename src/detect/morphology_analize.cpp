@@ -6,10 +6,12 @@
 
 #include "detect/first_pass_fill.h"
 #include "detect/morphology_memory.h"
+#include "detect/template_pairs.h"
 #include "detect/template_statistics.h"
 #include "parser/dispatch.h"
 #include "parser/file_identity.h"
 #include "parser/file_reset.h"
+#include "parser/parser_runtime.h"
 #include "store/project_loaders.h"
 
 namespace lorvane {
@@ -21,6 +23,15 @@ MaybeError file_not_found(Session& session, std::string_view message) {
   session.console.line(message, path ? *path : "none");
   if (session.alert) session.alert(session, "File-Not-Found");
   return make_error("File-Not-Found");
+}
+
+// Whether the detection copy holds one section with one subsection template.
+bool single_subsection(const Session& session) {
+  const Value& copy = session.project_state.data_templates_morphology;
+  if (!copy.is_map() || copy.as_map().size() != 1) return false;
+  const Value& section = copy.as_map().entries().front().value;
+  if (!section.is_map() || section.as_map().size() != 1) return false;
+  return is_node(section.as_map().entries().front().value);
 }
 
 bool file_exists(const std::string& path) {
@@ -53,13 +64,17 @@ MaybeError morphology_analize(Session& session) {
   if (!file_exists(*state.file_full_path)) {
     return file_not_found(session, "[ERROR] File do not exists:");
   }
-  const std::optional<std::string> content = read_file_content(session);
+  const std::shared_ptr<const std::string> content = read_file_content(session);
   if (!content) {
     session.console.line("[ERROR] XML file-content is NONE");
     return std::nullopt;
   }
 
-  FirstPassFill(session).run(*content);
+  // Without a window, a project of one section with one subsection has no choice to make, and
+  // nothing shows the counts: the passes over the document are skipped (the choice is printed
+  // and remembered the same).
+  const bool choice_made = !session.ui && single_subsection(session);
+  if (!choice_made) FirstPassFill(session).run(*content);
 
   Value statistics =
       calculate_filling_data_templates(session.project_state.data_templates_morphology);
@@ -75,7 +90,11 @@ MaybeError morphology_analize(Session& session) {
   }
 
   state.check_morphology_mode_first_pass = false;
-  run_parser(session, *content);
+  // The second pass fills the selected subsection of the detection copy for the window and
+  // records the chains unknown to the section; parse-file's own parse that follows (it holds the
+  // file's text meanwhile) records the same chains, so without a window it is not needed.
+  const bool parse_follows = parser_runtime(session).held_content != nullptr;
+  if (!choice_made && (session.ui || !parse_follows)) run_parser(session, *content);
   return std::nullopt;
 }
 

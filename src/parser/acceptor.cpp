@@ -40,7 +40,12 @@ const std::string& text_of(const Value& v) {
 
 std::int64_t integer_of(const Value& v) {
   if (v.is_integer()) return v.as_integer();
-  if (v.is_float() && std::isfinite(v.as_float())) return static_cast<std::int64_t>(v.as_float());
+  if (v.is_float()) {
+    // Only a float within the 64-bit integers has an integer part to take.
+    const double d = v.as_float();
+    if (d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+      return static_cast<std::int64_t>(d);
+  }
   fail();
 }
 
@@ -165,13 +170,16 @@ Value arithmetic(std::string_view op, const Value& a, const Value& b) {
   }
   if (b.as_float() == 0.0) fail();
   if (op == "/") {
-    if (ints && a.as_integer() % b.as_integer() == 0) {
+    // In 64 bits: the smallest integer divided by -1 does not fit in 32.
+    if (ints && static_cast<std::int64_t>(a.as_integer()) % b.as_integer() == 0) {
       return checked_integer(static_cast<std::int64_t>(a.as_integer()) / b.as_integer());
     }
     return Value::number(a.as_float() / b.as_float());
   }
   // "//": the remainder.
-  if (ints) return Value::integer(a.as_integer() % b.as_integer());
+  if (ints)
+    return Value::integer(
+        static_cast<std::int32_t>(static_cast<std::int64_t>(a.as_integer()) % b.as_integer()));
   return Value::number(std::fmod(a.as_float(), b.as_float()));
 }
 

@@ -174,23 +174,24 @@ Value rule_key(const ChainRules& rules, const Value& section, const ChainText* c
 void ignore_check(Session& session, ParserRuntime& runtime, const ChainText* chain,
                   const ScannedValue& value) {
   const auto& stack = session.parser_state.tags_stack;
-  // The ignore files are keyed by the names folded one by one: the same text as the folded
-  // chain when every name is ASCII.
-  const bool chain_is_key = chain && chain->ascii();
-  if (chain_is_key) {
+  if (chain) {
     // A chain met again, listed or skipped when unknown: nothing to look at or record.
     const std::optional<bool> listed = runtime.ignore_cache.quick_listed(chain->ignore_memo());
     if (listed && (*listed || session.parser_state.skip_unknown_tags)) return;
+    if (const Value* whole = value.whole()) {
+      tree_is_in_ignore_list(session, stack, chain->ignore_text(), *whole);
+    } else {
+      // The chain's memo holds its last lookup.
+      tree_is_in_ignore_list(session, runtime, stack, chain->ignore_key(), value.text(),
+                             &chain->ignore_memo());
+    }
+    return;
   }
-  std::string scratch;
-  if (!chain_is_key) scratch = ignore_key(stack);
-  const HashedText key = chain_is_key ? chain->folded_key() : hashed(scratch);
+  const std::string key = ignore_key(stack);
   if (const Value* whole = value.whole()) {
-    tree_is_in_ignore_list(session, stack, key.text, *whole);
+    tree_is_in_ignore_list(session, stack, key, *whole);
   } else {
-    // The chain's memo holds its last lookup when the chain is the key.
-    tree_is_in_ignore_list(session, runtime, stack, key, value.text(),
-                           chain_is_key ? &chain->ignore_memo() : nullptr);
+    tree_is_in_ignore_list(session, runtime, stack, hashed(key), value.text());
   }
 }
 
@@ -199,7 +200,7 @@ void ignore_check(Session& session, ParserRuntime& runtime, const ChainText* cha
 // unknown. Only pure checks, so the full dispatch gives the same answer when this one has none.
 bool settled_by_memos(const Session& session, ParserRuntime& runtime, const ChainText& chain) {
   const auto& state = session.parser_state;
-  if (!chain.ascii() || !state.section_name.has_symbol()) return false;
+  if (!state.section_name.has_symbol()) return false;
   if (dispatch_mode(state) == DispatchMode::DetectionFirstPass) return false;
   const ChainMemo& memo = chain.memo();
   const ChainRules& rules = runtime.chain_rules;
@@ -271,13 +272,9 @@ void run_parser(Session& session, std::string_view text) {
   options.ignore_tag_attributes = session.config.ignore_tag_attributes;
   options.skip_schema_version_tag = session.config.skip_schema_version_tag;
   SessionEvents events(session);
-  ChainText& chains = parser_runtime(session).chain_text;
-  constexpr std::size_t kMaxKeptChains = 100000;
-  constexpr std::size_t kMaxKeptChainBytes = std::size_t{16} << 20;
-  if (chains.node_count() > kMaxKeptChains || chains.text_bytes() > kMaxKeptChainBytes)
-    chains.reset();
   Scanner scanner(options, session.parser_state.tags_stack,
-                  session.parser_state.tag_with_attrs_name, events, &chains);
+                  session.parser_state.tag_with_attrs_name, events,
+                  &parser_runtime(session).chain_text);
   // Without a window no event handler runs during the scan to change where the ignore file is.
   struct SteadyScan {
     IgnoreFileCache& cache;

@@ -8,6 +8,7 @@
 #include "parser/fill.h"
 #include "parser/node_metrics.h"
 #include "parser/parser_runtime.h"
+#include "parser/text_encoding.h"
 
 namespace lorvane {
 
@@ -33,27 +34,17 @@ void start_data_from_template(Session& session) {
   parser_runtime(session).data_index.reset(session.data);
 }
 
-std::optional<std::string> read_file_content(Session& session) {
-  const auto& path = session.parser_state.file_full_path;
-  if (!path) {
-    session.console.line("Path to XML file not specified in UI");
-    return std::nullopt;
-  }
-  session.console.line("Reading:", *path);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(*path, ec)) {
-    session.console.line("[ERROR] File do not exists:", *path);
-    return std::nullopt;
-  }
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) {
-    session.console.line("[ERROR] File do not exists:", *path);
-    return std::nullopt;
-  }
+namespace {
+
+// The bytes of the file, or nothing when it cannot be opened.
+std::optional<std::string> read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
   // Read in large pieces (the expected size first) rather than byte by byte; whatever the file
   // holds up to its end is read, even when it grew since its size was taken.
+  std::error_code ec;
   std::string content;
-  const auto size = std::filesystem::file_size(*path, ec);
+  const auto size = std::filesystem::file_size(path, ec);
   std::size_t piece = ec ? std::size_t{1} << 16 : static_cast<std::size_t>(size) + 1;
   std::size_t filled = 0;
   for (;;) {
@@ -65,6 +56,50 @@ std::optional<std::string> read_file_content(Session& session) {
   }
   content.resize(filled);
   return content;
+}
+
+}  // namespace
+
+std::shared_ptr<const std::string> read_file_content(Session& session) {
+  const auto& path = session.parser_state.file_full_path;
+  if (!path) {
+    session.console.line("Path to XML file not specified in UI");
+    return nullptr;
+  }
+  session.console.line("Reading:", *path);
+  const ParserRuntime& runtime = parser_runtime(session);
+  if (runtime.held_content && runtime.held_path == *path) return runtime.held_content;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(*path, ec)) {
+    session.console.line("[ERROR] File do not exists:", *path);
+    return nullptr;
+  }
+  std::optional<std::string> content = read_bytes(*path);
+  if (!content) {
+    session.console.line("[ERROR] File do not exists:", *path);
+    return nullptr;
+  }
+  if (const auto problem = convert_to_utf8(*content)) {
+    session.console.line("[ERROR] " + *problem);
+    return nullptr;
+  }
+  return std::make_shared<const std::string>(std::move(*content));
+}
+
+FileContentHold::FileContentHold(Session& session, const std::string& path) : session_(session) {
+  std::optional<std::string> content = read_bytes(path);
+  if (!content) return;
+  problem_ = convert_to_utf8(*content);
+  if (problem_) return;
+  ParserRuntime& runtime = parser_runtime(session);
+  runtime.held_content = std::make_shared<const std::string>(std::move(*content));
+  runtime.held_path = path;
+}
+
+FileContentHold::~FileContentHold() {
+  ParserRuntime& runtime = parser_runtime(session_);
+  runtime.held_content.reset();
+  runtime.held_path.clear();
 }
 
 }  // namespace lorvane

@@ -32,10 +32,18 @@ inline bool same_bytes(std::string_view a, std::string_view b) {
   return true;
 }
 
-// A text and its text_hash.
+// A text and its text_hash. The text is either laid out in `text`, or held in pieces elsewhere
+// (a chain of names kept as a tree): then `same_as(source, other)` compares it with a laid-out
+// text and `text` is empty.
 struct HashedText {
   std::string_view text;
   std::uint64_t hash = 0;
+  const void* source = nullptr;
+  bool (*same_as)(const void* source, std::string_view other) = nullptr;
+
+  bool equals(std::string_view other) const {
+    return same_as ? same_as(source, other) : text == other;
+  }
 };
 
 inline HashedText hashed(std::string_view text) {
@@ -53,8 +61,8 @@ struct HashedTextHash {
 struct HashedTextEqual {
   using is_transparent = void;
   bool operator()(std::string_view a, std::string_view b) const { return a == b; }
-  bool operator()(const HashedText& a, std::string_view b) const { return a.text == b; }
-  bool operator()(std::string_view a, const HashedText& b) const { return a == b.text; }
+  bool operator()(const HashedText& a, std::string_view b) const { return a.equals(b); }
+  bool operator()(std::string_view a, const HashedText& b) const { return b.equals(a); }
 };
 
 template <typename T>

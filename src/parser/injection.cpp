@@ -127,7 +127,9 @@ struct InjectWalk {
           insert = listed(k) && !b.empty() && has_scalar_field(b);
         }
         if (insert) {
-          Value value = copy(*current);
+          // A text is shared with the source value (nothing changes a placed value's text in
+          // place); the new-line mark belongs to this pair alone.
+          Value value = current->is_string() ? *current : copy(*current);
           value.set_new_line(false);
           insert_pair_at_head(b, Value::set_word(name.text()), std::move(value));
         }

@@ -62,9 +62,10 @@ void remove_root_tag(Session& session) {
       break;
     }
   }
-  // Positions after the removed pair moved: index `data` anew (placement state is kept in
-  // `data` itself, so the index rebuilt from it is the same).
-  parser_runtime(session).data_index.reset(session.data);
+  // Positions after the removed pair moved: the index goes (placement state is kept in `data`
+  // itself, so a later fill pass, the "~" values', indexes it anew as it stands; most parses
+  // have none).
+  parser_runtime(session).data_index.clear();
 }
 
 void report_unknown_chains(Session& session) {
@@ -111,6 +112,9 @@ MaybeError parse_file(Session& session, bool display) {
   }
   const auto size = std::filesystem::file_size(path, ec);
   session.console.line(path + " size: " + megabytes_text(ec ? 0 : size) + "MB");
+  // The file is read once for the conversion: template detection and the parse take its text.
+  const FileContentHold hold(session, path);
+  if (hold.problem()) return make_error(*hold.problem());
 
   if (session.template_detection && !session.template_detection->if_known_morphology(session)) {
     session.template_detection->morphology_analize(session);

@@ -28,8 +28,8 @@ struct ParserRuntime {
   // The matching rules as a lookup table, rebuilt for every scan.
   ChainRules chain_rules;
   // The chains the scans met, kept from one file to the next (documents of a project share
-  // their shapes); dropped at the start of a scan when they hold more than 100,000 chains or
-  // 16 MB of text.
+  // their shapes); dropped when they hold more than 100,000 chains or 16 MB of names besides
+  // the chain being scanned.
   ChainText chain_text;
   IgnoreFileCache ignore_cache;
   // The unknown list's entries as a set (record of unmatched, unignored chains).
@@ -40,6 +40,10 @@ struct ParserRuntime {
   // message (returned by parse-file).
   std::set<std::string> growth_problem_nodes;
   std::string first_growth_problem;
+  // The file being converted, read (and made UTF-8) once by parse-file: template detection and
+  // the parse take this text while it is held, for the path it was read from.
+  std::shared_ptr<const std::string> held_content;
+  std::string held_path;
   // Nesting of fill passes started by complex extraction (results that feed further
   // acceptors); bounded so that rules that feed each other cannot recurse without end.
   int extraction_depth = 0;

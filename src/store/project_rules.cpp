@@ -34,6 +34,29 @@ Value section_value(RuleFile file, const Value& content) {
   return filled;
 }
 
+// The message of a rule file that cannot be read.
+std::string read_problem(const std::filesystem::path& path, const MapFileResult& read) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec) ? *read.error
+                                           : "[ERROR] File do not exists: " + path.string();
+}
+
+MaybeError save_rules(Session& session, const std::filesystem::path& path, const Value& map) {
+  Value pairs = pairs_from_map(map);
+  mark_keys(pairs);  // one section per line
+  if (auto error = save(path, pairs)) {
+    session.console.line("[ERROR] " + error->message());
+    return error;
+  }
+  return std::nullopt;
+}
+
+void print_rule_added(Session& session, RuleFile file, const Value& section) {
+  if (file != RuleFile::Grow)
+    session.console.line("Rule added: " + std::string(rule_file_name(file)) +
+                         " section-name: " + form(section));
+}
+
 }  // namespace
 
 MaybeError rules_generator(Session& session, RuleFile file, const std::string& project_name,
@@ -41,10 +64,7 @@ MaybeError rules_generator(Session& session, RuleFile file, const std::string& p
   const auto path = project_paths(session.folders, project_name).rule_file(file);
   MapFileResult read = read_map_file(path);
   if (!read.ok()) {
-    std::error_code ec;
-    std::string message = std::filesystem::exists(path, ec)
-                              ? *read.error
-                              : "[ERROR] File do not exists: " + path.string();
+    const std::string message = read_problem(path, read);
     session.console.line(message);
     return make_error(message);
   }
@@ -59,16 +79,9 @@ MaybeError rules_generator(Session& session, RuleFile file, const std::string& p
   } else {
     rules.put(section, section_value(file, content));
   }
-  Value pairs = pairs_from_map(read.map);
-  mark_keys(pairs);  // one section per line
-  if (auto error = save(path, pairs)) {
-    session.console.line("[ERROR] " + error->message());
-    return error;
-  }
+  if (auto error = save_rules(session, path, read.map)) return error;
   session.parser_state.file_checksum.reset();
-  if (file != RuleFile::Grow)
-    session.console.line("Rule added: " + std::string(rule_file_name(file)) +
-                         " section-name: " + form(section));
+  print_rule_added(session, file, section);
   return std::nullopt;
 }
 
@@ -127,27 +140,44 @@ void add_section_to_all_rules(Session& session, const Value& new_section_name) {
 void add_section_to_all_rules_that_exists_in_data_templates(Session& session) {
   auto name = open_project_name(session);
   if (!name) return;
-  MapFileResult templates = read_map_file(project_paths(session.folders, *name).data_templates());
+  const ProjectPaths paths = project_paths(session.folders, *name);
+  MapFileResult templates = read_map_file(paths.data_templates());
   if (!templates.ok()) {
     session.console.line("[ERROR] data-templates have wrong structure");
     return;
   }
-  const Value empty = Value::empty_block();
+  const std::vector<Value> sections = templates.map.as_map().keys();
+  if (sections.empty()) return;
+  // Each rule file is read once, gets every section it lacks, and is written once when it got
+  // one; the messages come in the order of the sections, each with its files in a fixed order.
   // A rule file that cannot be read is left as it is, and reported by its loader, which runs
   // right after (not here as well); the other files still get their sections.
-  std::vector<RuleFile> files{RuleFile::ComplexExtract, RuleFile::Grow,
-                              RuleFile::DbConstraints,  RuleFile::Injection,
-                              RuleFile::TagCasting,     RuleFile::TagsMatching};
-  std::vector<bool> broken(files.size(), false);
-  const ProjectPaths paths = project_paths(session.folders, *name);
-  for (std::size_t i = 0; i < files.size(); ++i)
-    broken[i] = !read_map_file(paths.rule_file(files[i])).ok();
-  for (const Value& section : templates.map.as_map().keys()) {
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      if (broken[i]) continue;
-      if (rules_generator(session, files[i], *name, section, empty, {true, false}))
-        broken[i] = true;
+  struct RulesOfFile {
+    RuleFile file;
+    std::filesystem::path path;
+    MapFileResult read;
+    bool changed = false;
+  };
+  std::vector<RulesOfFile> files;
+  for (const RuleFile file : {RuleFile::ComplexExtract, RuleFile::Grow, RuleFile::DbConstraints,
+                              RuleFile::Injection, RuleFile::TagCasting, RuleFile::TagsMatching}) {
+    const auto path = paths.rule_file(file);
+    files.push_back({file, path, read_map_file(path)});
+  }
+  const Value empty = Value::empty_block();
+  for (const Value& section : sections) {
+    for (RulesOfFile& rules : files) {
+      if (!rules.read.ok()) continue;
+      Map& map = rules.read.map.as_map();
+      if (map.contains(section)) continue;
+      map.put(section, section_value(rules.file, empty));
+      rules.changed = true;
+      session.parser_state.file_checksum.reset();
+      print_rule_added(session, rules.file, section);
     }
+  }
+  for (const RulesOfFile& rules : files) {
+    if (rules.changed) save_rules(session, rules.path, rules.read.map);
   }
 }
 

@@ -42,18 +42,28 @@ bool is_ascii(std::string_view text) {
 }  // namespace
 
 std::string fold_case(std::string_view text) {
-  if (is_ascii(text)) return ascii_lowercase(text);
+  std::string out;
+  fold_case_checked(text, out);
+  return out;
+}
+
+bool fold_case_checked(std::string_view text, std::string& out) {
+  if (is_ascii(text)) {
+    out = ascii_lowercase(text);
+    return true;
+  }
   utf8proc_uint8_t* folded = nullptr;
   auto length = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
                              static_cast<utf8proc_ssize_t>(text.size()), &folded,
                              static_cast<utf8proc_option_t>(UTF8PROC_CASEFOLD | UTF8PROC_STABLE));
   if (length < 0) {
     // Not valid UTF-8: fold the ASCII letters and keep the other bytes as they are.
-    return ascii_lowercase(text);
+    out = ascii_lowercase(text);
+    return false;
   }
-  std::string out(reinterpret_cast<char*>(folded), static_cast<std::size_t>(length));
+  out.assign(reinterpret_cast<char*>(folded), static_cast<std::size_t>(length));
   std::free(folded);
-  return out;
+  return true;
 }
 
 std::string ascii_lowercase(std::string_view text) {

@@ -62,6 +62,9 @@ std::int64_t folded_id_of(std::string_view spelling);
 
 // Unicode case folding with an ASCII fast path.
 std::string fold_case(std::string_view text);
+// The same into `out`; false when the text is not valid UTF-8 (then only its ASCII letters are
+// folded). Folding is per character, so a text of valid pieces folds as its pieces do.
+bool fold_case_checked(std::string_view text, std::string& out);
 bool equal_ignoring_case(std::string_view a, std::string_view b);
 // Lower-cases ASCII letters only, so byte positions found in the result hold in the original.
 std::string ascii_lowercase(std::string_view text);

@@ -116,10 +116,52 @@ TEST_F(Detection, SecondPassReportsOnlyChainsUnknownToTheSelectedSection) {
   EXPECT_TRUE(equal(copy.as_map().get("total"), Value::string("2")));
 }
 
-TEST_F(Detection, NeverGrowsNodes) {
+// Through parse-file, without a window, the parse that follows detection records the unknown
+// chains and fills the data as the second pass of detection would have.
+TEST_F(Detection, ParseFileGivesTheSameUnknownChainsAndData) {
+  install_template_detection(session);
+  session.parser_state.file_full_path =
+      xml("order_9.xml",
+          "<order><number>1</number><customer>c</customer><total>2</total>"
+          "<extra>x</extra><amount>9</amount></order>");
+  EXPECT_FALSE(parse_file(session));
+  EXPECT_EQ(selected(), "orders/order_v2");
+  EXPECT_EQ(session.parser_state.unknown_tag_list,
+            (std::vector<std::string>{"[\"order\" \"extra\"]", "[\"order\" \"amount\"]"}));
+  EXPECT_TRUE(equal(lookup(session.data, "total"), Value::string("2")));
+  // Detection and the parse each say they read the file; it was read once.
+  const std::string printed = out.text();
+  const std::string reading = "Reading: " + *session.parser_state.file_full_path + "\n";
+  ASSERT_NE(printed.find(reading), std::string::npos) << printed;
+  EXPECT_NE(printed.find(reading, printed.find(reading) + 1), std::string::npos) << printed;
+}
+
+// One section with one subsection and no window: nothing to choose and nothing shows the counts,
+// so the document is not scanned; the choice is printed and remembered as a scan would have.
+TEST_F(Detection, NoChoiceToMakeNeedsNoScan) {
   testing::write_text(project / "templates" / "data-templates.lvb",
-                      "lists: #(\n  list: #(\n    title: none\n    entries: [\n      entry: [\n"
-                      "        name: none\n      ]\n    ]\n  )\n)\n");
+                      "lists: #(\n  list: #(\n    title: none\n  )\n)\n");
+  testing::write_text(project / "rules" / "tags-matching-rules.lvb",
+                      "lists: #(\n  title: [\"list title\"]\n)\n");
+  testing::write_text(project / "ignores" / "lists.txt", "");
+  session.parser_state.file_full_path = xml("list_1.xml", "<list><title>t</title><x>u</x></list>");
+  morphology_analize(session);
+  EXPECT_EQ(selected(), "lists/list");
+  EXPECT_EQ(filled("lists", "list"), 0);  // not filled: no pass ran
+  const std::string printed = out.text();
+  EXPECT_NE(
+      printed.find("Morphology analysis...\nReading: " + *session.parser_state.file_full_path +
+                   "\nSelected section: lists\nSelected sub-section: list\n"),
+      std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("Detected file pattern:"), std::string::npos) << printed;
+}
+
+TEST_F(Detection, NeverGrowsNodes) {
+  testing::write_text(
+      project / "templates" / "data-templates.lvb",
+      "lists: #(\n  list: #(\n    title: none\n    entries: [\n      entry: [\n"
+      "        name: none\n      ]\n    ]\n  )\n  other: #(\n    code: none\n  )\n)\n");
   testing::write_text(
       project / "rules" / "tags-matching-rules.lvb",
       "lists: #(\n  title: [\"list title\"]\n  name: [\"list entries entry name\"]\n)\n");
@@ -132,6 +174,7 @@ TEST_F(Detection, NeverGrowsNodes) {
           "</entry><entry><name>c</name></entry></entries></list>");
   morphology_analize(session);
   EXPECT_EQ(filled("lists", "list"), 2);
+  EXPECT_EQ(selected(), "lists/list");
   EXPECT_EQ(lookup_path(session.parser_state.morphology_statistics,
                         {Value::word("lists"), Value::word("list"), Value::word("total-count")})
                 .as_integer(),

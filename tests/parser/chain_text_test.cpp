@@ -30,7 +30,20 @@ const ChainCase kChainCases[] = {
     {"same name under another parent", {"x", "n", "-", "-", "y", "n"}, "y n"},
     {"same chain again after popping to the top", {"a", "B", "-", "-", "a", "B"}, "a B"},
     {"name differing only in case from the last one", {"r", "a", "-", "A"}, "r A"},
+    // A name that is not valid UTF-8: the whole text folds its ASCII letters only.
+    {"name not valid UTF-8 beside a non-ASCII one", {"ЛОТ", "B\xC3", "Цена"}, "ЛОТ B\xC3 Цена"},
+    {"name not valid UTF-8 popped again", {"ЛОТ", "B\xC3", "-", "Цена"}, "ЛОТ Цена"},
 };
+
+// The ignore key: the names folded one by one and joined.
+std::string names_folded(const std::vector<std::string>& stack) {
+  std::string key;
+  for (std::size_t i = 0; i < stack.size(); ++i) {
+    if (i > 0) key += ' ';
+    key += fold_case(stack[i]);
+  }
+  return key;
+}
 
 TEST(ChainTextTest, TextFoldedFormAndItsHashFollowPushesAndPops) {
   for (const auto& c : kChainCases) {
@@ -51,8 +64,22 @@ TEST(ChainTextTest, TextFoldedFormAndItsHashFollowPushesAndPops) {
     EXPECT_EQ(chain.folded(), folded) << c.name;
     // The hash kept in step must be the hash of the text, or the tables miss the chain.
     const HashedText key = chain.folded_key();
-    EXPECT_EQ(key.text, folded) << c.name;
+    EXPECT_TRUE(key.equals(folded)) << c.name;
     EXPECT_EQ(key.hash, text_hash(folded)) << c.name;
+    // Compared through the nodes: a text one byte off is another text.
+    EXPECT_FALSE(key.equals(folded + " ")) << c.name;
+    EXPECT_FALSE(key.equals(" " + folded)) << c.name;
+    if (!folded.empty()) {
+      EXPECT_FALSE(key.equals(folded.substr(1))) << c.name;
+      std::string other = folded;
+      other.back() = other.back() == 'q' ? 'r' : 'q';
+      EXPECT_FALSE(key.equals(other)) << c.name;
+    }
+    const std::string ignore = names_folded(stack);
+    EXPECT_EQ(chain.ignore_text(), ignore) << c.name;
+    EXPECT_TRUE(chain.ignore_key().equals(ignore)) << c.name;
+    EXPECT_EQ(chain.ignore_key().hash, text_hash(ignore)) << c.name;
+    EXPECT_EQ(chain.keys_agree(), ignore == folded) << c.name;
 
     ChainText assigned;
     assigned.push("stale");
@@ -81,6 +108,48 @@ TEST(ChainTextTest, ChainsKeptOrDroppedBetweenScans) {
   EXPECT_EQ(chain.text(), "");
   chain.push("Lot");
   EXPECT_EQ(chain.folded_key().hash, text_hash("lot"));
+}
+
+// The caps hold in the middle of a scan: the chains besides the current one are dropped when
+// they pass it, and the current chain goes on as it was, however deep.
+TEST(ChainTextTest, CapsHoldDuringAScanAndSpareTheCurrentChain) {
+  ChainText chain(10, 1000);
+  std::vector<std::string> stack;
+  for (int i = 0; i < 50; ++i) {
+    stack.push_back("N" + std::to_string(i));
+    chain.push(stack.back());
+  }
+  EXPECT_EQ(chain.node_count(), 51u);  // a deep chain is all current
+  for (int i = 0; i < 100; ++i) {
+    chain.push("leaf" + std::to_string(i));
+    chain.pop();
+    EXPECT_LE(chain.node_count(), 51u + 11u + 1u);
+  }
+  EXPECT_EQ(chain.depth(), 50u);
+  chain.push("Leaf");
+  stack.push_back("Leaf");
+  EXPECT_EQ(chain.folded_key().hash, text_hash(names_folded(stack)));
+  EXPECT_TRUE(chain.folded_key().equals(names_folded(stack)));
+  chain.pop();
+  chain.pop();
+  stack.pop_back();
+  stack.pop_back();
+  EXPECT_EQ(chain.text(),
+            "N0 N1 N2 N3 N4 N5 N6 N7 N8 N9 N10 N11 N12 N13 N14 N15 N16 N17 N18 N19 "
+            "N20 N21 N22 N23 N24 N25 N26 N27 N28 N29 N30 N31 N32 N33 N34 N35 N36 "
+            "N37 N38 N39 N40 N41 N42 N43 N44 N45 N46 N47 N48");
+  EXPECT_TRUE(chain.folded_key().equals(names_folded(stack)));
+
+  // The bytes of the names count as well.
+  ChainText small(1000, 100);
+  for (int i = 0; i < 100; ++i) {
+    small.push(std::string(40, static_cast<char>('a' + i % 26)) + std::to_string(i));
+    small.pop();
+    EXPECT_LE(small.text_bytes(), 100u + 2 * 43u);
+  }
+  // Between scans likewise.
+  small.clear();
+  EXPECT_LE(small.text_bytes(), 100u);
 }
 
 }  // namespace

@@ -67,14 +67,35 @@ TEST_F(RuleFiles, OpeningAddsOnlyTheSectionsARuleFileLacks) {
 
   // A second opening finds every section and writes nothing.
   std::map<RuleFile, std::string> before;
-  for (RuleFile f : {RuleFile::Grow, RuleFile::TagsMatching, RuleFile::Injection})
+  std::map<RuleFile, std::filesystem::file_time_type> written;
+  for (RuleFile f : {RuleFile::Grow, RuleFile::TagsMatching, RuleFile::Injection}) {
     before[f] = text(f);
+    // An old time, so that a rewrite shows even within the clock's granularity.
+    std::filesystem::last_write_time(paths.rule_file(f), std::filesystem::file_time_type{});
+    written[f] = std::filesystem::last_write_time(paths.rule_file(f));
+  }
   out.clear();
   session.parser_state.file_checksum = "0badf00d";
   add_section_to_all_rules_that_exists_in_data_templates(session);
   EXPECT_EQ(out.text(), "");
   EXPECT_TRUE(session.parser_state.file_checksum);
   for (auto& [f, t] : before) EXPECT_EQ(text(f), t);
+  for (auto& [f, t] : written) EXPECT_EQ(std::filesystem::last_write_time(paths.rule_file(f)), t);
+
+  // A third section: only the files that lack it are written, each once with all it lacks.
+  write_text(paths.data_templates(), "A: #( a1: [x: none] ) B: #() C: #() D: #()\n");
+  out.clear();
+  add_section_to_all_rules_that_exists_in_data_templates(session);
+  EXPECT_EQ(rules(RuleFile::Grow).as_map().keys().size(), 4u);
+  EXPECT_TRUE(
+      equal(rules(RuleFile::Grow).as_map().get("A"), read_as_block("node: [tag: \"x\"]").value));
+  std::string expected;
+  for (const char* section : {"C", "D"})
+    for (const char* file :
+         {"complex-extract-rules.lvb", "db-constraints-rules.lvb", "injection-rules.lvb",
+          "tags-casting-rules.lvb", "tags-matching-rules.lvb"})
+      expected += std::string("Rule added: ") + file + " section-name: " + section + "\n";
+  EXPECT_EQ(out.text(), expected);
 }
 
 TEST_F(RuleFiles, TemplatesThatAreNotAMapLeaveTheRuleFilesAlone) {

@@ -1,0 +1,67 @@
+#!/usr/bin/python3
+"""Inputs whose cost must grow linearly with their size (bench/run's scaling section).
+
+  gen_scaling.py nest N FILE        N nested elements, one value at the innermost
+  gen_scaling.py nest_values N FILE N nested elements, a value at every level
+  gen_scaling.py names N FILE       N distinct element names under one root, each with a value
+  gen_scaling.py attrs N FILE       one element with N distinct attributes
+  gen_scaling.py sections N PROJECT widens a copy of bench/project to N sections (one template
+                                    each, no rule files' sections: the opening adds them)
+"""
+import os
+import sys
+
+
+def nest(n, out, values):
+    out.write("<?xml version=\"1.0\"?>\n")
+    for i in range(n):
+        out.write("<a>v" if values else "<a>")
+    out.write("x")
+    out.write("</a>" * n)
+    out.write("\n")
+
+
+def names(n, out):
+    out.write("<?xml version=\"1.0\"?>\n<root>\n")
+    for i in range(n):
+        out.write("<n%d>v</n%d>\n" % (i, i))
+    out.write("</root>\n")
+
+
+def attrs(n, out):
+    out.write("<?xml version=\"1.0\"?>\n<root><e")
+    for i in range(n):
+        out.write(" a%d=\"v\"" % i)
+    out.write(">x</e></root>\n")
+
+
+def sections(n, project):
+    path = os.path.join(project, "templates", "data-templates.lvb")
+    with open(path, "w", encoding="utf-8") as out:
+        for k in range(n):
+            out.write("s%d: #(\n    main: #(\n        id: #guid\n        number: none\n    )\n)\n" % k)
+    # The rule files keep only their first section: the opening adds the others.
+    for rule in os.listdir(os.path.join(project, "rules")):
+        open(os.path.join(project, "rules", rule), "w", encoding="utf-8").close()
+
+
+def main():
+    kind, n, target = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    if kind == "sections":
+        sections(n, target)
+        return
+    with open(target, "w", encoding="utf-8") as out:
+        if kind == "nest":
+            nest(n, out, False)
+        elif kind == "nest_values":
+            nest(n, out, True)
+        elif kind == "names":
+            names(n, out)
+        elif kind == "attrs":
+            attrs(n, out)
+        else:
+            sys.exit("unknown kind " + kind)
+
+
+if __name__ == "__main__":
+    main()

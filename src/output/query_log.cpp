@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
+
+#include <unistd.h>
 
 #include "store/notation.h"
 
@@ -40,8 +43,10 @@ bool ensure_folder(Session& session) {
 // document of a queue, and two syncs per document would cost more than the conversion itself.
 // After a power loss the log may be the previous one or missing, never partial.
 std::optional<std::string> replace_log(const fs::path& file, std::string_view text) {
+  // A temporary name of this process and thread: two writers of the same log never share one.
   fs::path temp = file;
-  temp += ".tmp";
+  temp += ".tmp-" + std::to_string(::getpid()) + "-" +
+          std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));

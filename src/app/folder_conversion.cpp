@@ -28,8 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// The name ends in ".xml" in any case (a file named ".xml" too: the conversion refuses it).
 bool has_xml_extension(const fs::path& file) {
-  return ascii_lowercase(file.extension().string()) == ".xml";
+  return ascii_lowercase(file.filename().string()).ends_with(".xml");
 }
 
 // The parser state a file starts from: what the command line and the opening set, nothing that

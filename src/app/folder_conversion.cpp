@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "app/single_file_conversion.h"
@@ -293,36 +294,41 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
   std::vector<std::unique_ptr<Worker>> workers;
   for (std::size_t t = 0; t < thread_count; ++t)
     workers.push_back(std::make_unique<Worker>(session));
+  auto work = [&](Worker& worker) {
+    for (std::size_t i; (i = next.fetch_add(1)) < inputs.size();) {
+      FileResult result;
+      if (auto it = refused.find(i); it != refused.end()) {
+        result.line = it->second;
+        results.put(i, std::move(result));
+        continue;
+      }
+      worker.out.str({});
+      worker.out.clear();
+      worker.session.parser_state = opened_parser_state(worker.opened);
+      ConversionRequest one;
+      one.input_file = inputs[i].file.string();
+      one.output_folder = inputs[i].output_folder;
+      one.format = request.format;
+      try {
+        result.converted = convert_single_file(worker.session, one);
+      } catch (const std::exception& e) {
+        worker.session.console.line("[ERROR]", e.what());
+        result.converted = false;
+      }
+      result.line = result_line(inputs[i], result.converted, worker.out.str());
+      results.put(i, std::move(result));
+    }
+  };
   std::vector<std::thread> threads;
   threads.reserve(thread_count);
   for (std::size_t t = 0; t < thread_count; ++t) {
-    threads.emplace_back([&, t] {
-      Worker& worker = *workers[t];
-      for (std::size_t i; (i = next.fetch_add(1)) < inputs.size();) {
-        FileResult result;
-        if (auto it = refused.find(i); it != refused.end()) {
-          result.line = it->second;
-          results.put(i, std::move(result));
-          continue;
-        }
-        worker.out.str({});
-        worker.out.clear();
-        worker.session.parser_state = opened_parser_state(worker.opened);
-        ConversionRequest one;
-        one.input_file = inputs[i].file.string();
-        one.output_folder = inputs[i].output_folder;
-        one.format = request.format;
-        try {
-          result.converted = convert_single_file(worker.session, one);
-        } catch (const std::exception& e) {
-          worker.session.console.line("[ERROR]", e.what());
-          result.converted = false;
-        }
-        result.line = result_line(inputs[i], result.converted, worker.out.str());
-        results.put(i, std::move(result));
-      }
-    });
+    try {
+      threads.emplace_back(work, std::ref(*workers[t]));
+    } catch (const std::system_error&) {
+      break;  // fewer threads than cores: the ones made share the files
+    }
   }
+  if (threads.empty() && !workers.empty()) work(*workers.front());  // no thread at all: here
 
   // Lines go out in the files' order as soon as each file and those before it are done.
   Progress progress(inputs.size());
@@ -346,7 +352,8 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
       fmt::format("Folder conversion: {} files, {} failed, {:.4f} MB in {:.3f} s ({:.1f} "
                   "MB/s, {} threads)",
                   outcome.files, outcome.failures, megabytes(outcome.bytes), outcome.seconds,
-                  rate(outcome.bytes, outcome.seconds), thread_count));
+                  rate(outcome.bytes, outcome.seconds),
+                  std::max<std::size_t>(threads.size(), workers.empty() ? 0 : 1)));
   return outcome;
 }
 

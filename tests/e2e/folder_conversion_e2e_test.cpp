@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <regex>
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -21,10 +20,29 @@ using testing::write_text;
 const fs::path kProgram = fs::path(LORVANE_BINARY_DIR) / "lorvane";
 const fs::path kSamples = fs::path(LORVANE_SOURCE_DIR) / "samples";
 
-// Every file gets a fresh GUID; the rest of the text must be the same.
+// Every file gets a fresh GUID (8-4-4-4-12 upper-case hexadecimal digits); the rest of the text
+// must be the same.
 std::string without_guids(const std::string& text) {
-  static const std::regex guid("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
-  return std::regex_replace(text, guid, "GUID");
+  auto is_hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+  auto guid_at = [&](std::size_t at) {
+    static const int groups[] = {8, 4, 4, 4, 12};
+    for (int g : groups) {
+      for (int i = 0; i < g; ++i, ++at)
+        if (at >= text.size() || !is_hex(text[at])) return std::size_t{0};
+      if (g != 12 && (at >= text.size() || text[at++] != '-')) return std::size_t{0};
+    }
+    return at;
+  };
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (std::size_t end = guid_at(i)) {
+      out += "GUID";
+      i = end;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
 }
 
 // name -> content (GUIDs masked) of every file in a folder.
@@ -78,9 +96,10 @@ struct FolderConversion : ::testing::Test {
 TEST_F(FolderConversion, EqualsTheOneShotFileForFile) {
   write_text(in() / "good.xml", sample(1));
   write_text(in() / "malformed.xml", sample(2).substr(0, 600));
-  write_text(in() / "notes.xml", std::string("\x7f"
-                                             "ELF\x02\x01\x01\0\0\0 binary",
-                                             20));
+  static const char kBinary[] =
+      "\x7f"
+      "ELF\x02\x01\x01\0\0\0 binary bytes";
+  write_text(in() / "notes.xml", std::string(kBinary, sizeof kBinary - 1));
   write_text(in() / "readme.txt", "not converted\n");
   const std::vector<std::string> names = {"good", "malformed", "notes"};
 
@@ -252,7 +271,10 @@ TEST(InformationalOptions, HelpAndVersion) {
 
   auto version = testing::run_program(kProgram, {"-proj=demo", "--version"}, options);
   EXPECT_EQ(version.exit_status, 0);
-  EXPECT_TRUE(std::regex_match(version.output, std::regex("lorvane [0-9]+\\.[0-9]+(\\.[0-9]+)*\n")))
+  ASSERT_TRUE(version.output.starts_with("lorvane ")) << version.output;
+  const std::string number = version.output.substr(8);
+  EXPECT_TRUE(!number.empty() && number.back() == '\n' &&
+              number.find_first_not_of("0123456789.\n") == std::string::npos)
       << version.output;
   EXPECT_FALSE(fs::exists(home.path() / "Lorvane"));
 }

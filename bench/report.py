@@ -14,6 +14,7 @@ LABELS = {
     "read": "read the file (dd)",
     "memchr": "memchr('<') pass",
     "pugixml": "pugixml in-situ parse",
+    "pugixml_sql": "plain C++ over a pugixml DOM -> the same SQL text",
     "libxml2_sax": "libxml2 SAX, empty handlers",
     "expat": "expat, empty handlers",
     "et": "ElementTree iterparse -> rows",
@@ -27,6 +28,11 @@ LABELS = {
     "lorvane_json": "Lorvane one-shot -> JSON",
     "lorvane_detect20": "Lorvane detection, 20 sections",
     "small_sql_inproc": "Lorvane small files -> SQL text",
+    "folder_1": "Lorvane -folder= -> SQL text, 1 core",
+    "folder_4": "Lorvane -folder= -> SQL text, 4 cores",
+    "folder_all": "Lorvane -folder= -> SQL text, all cores",
+    "oneshot_per_file": "Lorvane one process per file -> SQL text",
+    "startup": "Lorvane one process: open the project, convert 10 KB",
     "queue_sqlite": "Lorvane queue run -> SQLite",
     "queue_pg": "Lorvane queue run -> PostgreSQL",
     "ceiling_sqlite_array": "array-bound INSERT -> SQLite",
@@ -142,6 +148,20 @@ def print_goals(rows, out):
         goal(out, ">= 20,000 small files/s to SQL text", "%.0f files/s" % fps, fps >= 20000)
     else:
         goal(out, ">= 20,000 small files/s to SQL text", None, False)
+    for peer_goal in ("lorvane_sql", "lorvane_json"):
+        r = ratio("pugixml_sql", peer_goal)
+        goal(out, "%s >= 1.5x faster than the plain pugixml converter" % LABELS[peer_goal],
+             r and "%.2fx" % r, r and r >= 1.5)
+    for case, need in (("folder_all", 20000), ("folder_1", 2000)):
+        r = get(rows, case, "small")
+        fps = int(r["note"].split()[0]) / r["secs"] if r and r["secs"] else None
+        goal(out, "%s >= %s files/s" % (LABELS[case], "{:,}".format(need)),
+             fps and "%.0f files/s" % fps, fps and fps >= need)
+    r = get(rows, "oneshot_per_file", "small")
+    if r and r["secs"]:
+        out.write("| (%s) | %.0f files/s | shown |\n" % (LABELS["oneshot_per_file"], int(r["note"].split()[0]) / r["secs"]))
+    s = secs(rows, "startup", "10K")
+    out.write("| (%s) | %s | shown |\n" % (LABELS["startup"], "%.1f ms" % (s * 1000) if s else "n/a"))
     for queue, ceiling in (("queue_sqlite", "ceiling_sqlite_array"), ("queue_pg", "ceiling_pg_array")):
         q, c = secs(rows, queue, "small"), secs(rows, ceiling, "small")
         r = c / q if q and c else None

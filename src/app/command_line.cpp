@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "app/folder_conversion.h"
 #include "app/single_file_conversion.h"
 #include "jobs/queue_workers.h"
 #include "store/notation.h"
@@ -110,6 +111,7 @@ CommandLineOutcome redefine_config_by_cmd_args(Session& session) {
   }
   auto& state = session.parser_state;
   ConversionRequest request;
+  std::optional<FolderRequest> folder;
   for (const std::string& argument : session.args) {
     if (argument_contains(argument, "-job")) set_job_number(session, argument);
     if (argument_contains(argument, "-start")) {
@@ -135,6 +137,33 @@ CommandLineOutcome redefine_config_by_cmd_args(Session& session) {
     if (argument_contains(argument, "-outfolder=")) set_output_folder(session, request, argument);
     if (argument_contains(argument, "-format="))
       request.format = after_first_equals(argument).value_or("");
+    if (argument_contains(argument, "-folder=")) {
+      if (!folder) folder.emplace();
+      folder->folder = after_first_equals(argument).value_or("");
+    }
+    if (argument_contains(argument, "-recursive")) {
+      if (!folder) folder.emplace();
+      folder->recursive = true;
+    }
+  }
+
+  if (folder && !folder->folder.empty()) {
+    // Converted before any single file, from the project as it was opened.
+    outcome.conversion_ran = true;
+    if (!request.format) {
+      session.console.line("[WARNING] You should specify output format");
+      session.console.line("          like: -format=json or -format=sql");
+      outcome.conversion_succeeded = false;
+    } else {
+      folder->format = *request.format;
+      folder->output_folder = request.output_folder;
+      const FolderOutcome done = convert_folder(session, *folder);
+      outcome.conversion_succeeded = done.ran && done.failures == 0;
+    }
+    if (!request.input_file) {
+      outcome.end_program = !state.show_ui;
+      return outcome;
+    }
   }
 
   report_workers_option(session);
@@ -162,10 +191,31 @@ CommandLineOutcome redefine_config_by_cmd_args(Session& session) {
     session.console.line(
         "          like: -outfolder=D:\\processed\\data or -outfolder=/home/user/data");
   }
+  const bool converted = convert_single_file(session, request);
+  outcome.conversion_succeeded =
+      converted && (!outcome.conversion_ran || outcome.conversion_succeeded);
   outcome.conversion_ran = true;
-  outcome.conversion_succeeded = convert_single_file(session, request);
   outcome.end_program = !state.show_ui;
   return outcome;
+}
+
+std::string_view command_line_summary() {
+  return "lorvane -proj=NAME [-job=N] [-start] [-noui] [-lu] [-su]\n"
+         "        [-file=PATH.xml -format=sql|json [-outfolder=DIR]]\n"
+         "        [-folder=DIR [-recursive] -format=sql|json [-outfolder=DIR]]\n"
+         "lorvane --help | --version\n";
+}
+
+std::string version_text() {
+  return std::string("lorvane ") + LORVANE_VERSION + "\n";
+}
+
+std::optional<std::string> informational_text(const std::vector<std::string>& args) {
+  for (const std::string& argument : args) {
+    if (argument == "--help") return std::string(command_line_summary());
+    if (argument == "--version") return version_text();
+  }
+  return std::nullopt;
 }
 
 }  // namespace lorvane

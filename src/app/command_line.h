@@ -30,7 +30,16 @@ struct CommandLineOutcome {
   bool end_program = false;
 };
 
-// redefine-config-by-cmd-args: applies session.args to the open project.
+// redefine-config-by-cmd-args: applies session.args to the open project. "-folder=DIR" (with
+// "-recursive" and the format and output folder options) runs the folder conversion.
 CommandLineOutcome redefine_config_by_cmd_args(Session& session);
+
+// The command line summary that "--help" prints (the README shows the same text).
+std::string_view command_line_summary();
+// "lorvane " and the version.
+std::string version_text();
+// What "--help" or "--version" given as an argument asks to print before anything else runs;
+// nothing when neither is given.
+std::optional<std::string> informational_text(const std::vector<std::string>& args);
 
 }  // namespace lorvane

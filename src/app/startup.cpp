@@ -1,5 +1,8 @@
 #include "app/startup.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "app/command_line.h"
 #include "app/open_project.h"
 #include "app/system_env.h"
@@ -9,6 +12,11 @@
 namespace lorvane {
 
 int run_application(int argc, char** argv) {
+  if (auto text =
+          informational_text(std::vector<std::string>(argv + std::min(argc, 1), argv + argc))) {
+    std::fputs(text->c_str(), stdout);
+    return 0;
+  }
   Console console;
   Session session(console);
 

@@ -9,6 +9,9 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
+
+#include <unistd.h>
 
 #include "store/notation.h"
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <deque>
 #include <mutex>
+#include <shared_mutex>
 
 #include "core/error.h"
 #include "store/notation.h"
@@ -13,24 +14,34 @@ namespace lorvane {
 
 namespace {
 
-// The symbol table: append-only, so pointers handed out stay valid. Shared by every session in
-// the process; the mutex makes interning safe from several threads.
 // Hashing that lets a string_view find a std::string key without a copy.
 struct TextHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
+using SpellingMap = std::unordered_map<std::string, const Symbol*, TextHash, std::equal_to<>>;
+
+// The symbol table: append-only, so pointers handed out stay valid. Shared by every session in
+// the process, also by sessions on other threads: readers share the lock, a new spelling takes
+// it alone.
 struct SymbolTable {
-  std::mutex mutex;
+  std::shared_mutex mutex;
   std::deque<Symbol> symbols;
-  std::unordered_map<std::string, const Symbol*, TextHash, std::equal_to<>> by_spelling;
+  SpellingMap by_spelling;
   std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> folded_ids;
 };
 
 SymbolTable& symbol_table() {
   static SymbolTable table;
   return table;
+}
+
+// Each thread remembers the spellings it has met, so the words of its documents are found
+// without touching the shared lock. Entries never go stale: the table only grows.
+SpellingMap& spellings_seen_by_this_thread() {
+  thread_local SpellingMap seen;
+  return seen;
 }
 
 bool is_ascii(std::string_view text) {
@@ -88,12 +99,20 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
   return fold_case(a) == fold_case(b);
 }
 
-const Symbol* intern(std::string_view spelling) {
+namespace {
+
+const Symbol* intern_shared(std::string_view spelling) {
   auto& table = symbol_table();
-  std::lock_guard lock(table.mutex);
+  {
+    std::shared_lock lock(table.mutex);
+    if (auto it = table.by_spelling.find(spelling); it != table.by_spelling.end())
+      return it->second;
+  }
+  std::string folded = fold_case(spelling);
+  std::unique_lock lock(table.mutex);
+  // Another thread may have added it between the two locks.
   if (auto it = table.by_spelling.find(spelling); it != table.by_spelling.end()) return it->second;
   std::string key(spelling);
-  std::string folded = fold_case(spelling);
   auto [fit, inserted] =
       table.folded_ids.emplace(folded, static_cast<std::uint32_t>(table.folded_ids.size()));
   (void)inserted;
@@ -104,13 +123,25 @@ const Symbol* intern(std::string_view spelling) {
   return symbol;
 }
 
+}  // namespace
+
+const Symbol* intern(std::string_view spelling) {
+  auto& seen = spellings_seen_by_this_thread();
+  if (auto it = seen.find(spelling); it != seen.end()) return it->second;
+  const Symbol* symbol = intern_shared(spelling);
+  seen.emplace(std::string(spelling), symbol);
+  return symbol;
+}
+
 std::int64_t folded_id_of(std::string_view spelling) {
+  auto& seen = spellings_seen_by_this_thread();
+  if (auto it = seen.find(spelling); it != seen.end()) return it->second->folded_id;
   auto& table = symbol_table();
-  std::lock_guard lock(table.mutex);
+  std::string folded = fold_case(spelling);
+  std::shared_lock lock(table.mutex);
   if (auto it = table.by_spelling.find(spelling); it != table.by_spelling.end())
     return it->second->folded_id;
-  if (auto it = table.folded_ids.find(fold_case(spelling)); it != table.folded_ids.end())
-    return it->second;
+  if (auto it = table.folded_ids.find(folded); it != table.folded_ids.end()) return it->second;
   return -1;
 }
 

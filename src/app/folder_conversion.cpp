@@ -1,0 +1,360 @@
+#include "app/folder_conversion.h"
+
+#include <fmt/format.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <system_error>
+#include <thread>
+
+#include "app/single_file_conversion.h"
+#include "app/system_env.h"
+#include "detect/detection.h"
+#include "store/notation.h"
+
+namespace lorvane {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The name ends in ".xml" in any case (a file named ".xml" too: the conversion refuses it).
+bool has_xml_extension(const fs::path& file) {
+  return ascii_lowercase(file.filename().string()).ends_with(".xml");
+}
+
+// The parser state a file starts from: what the command line and the opening set, nothing that
+// an earlier file left (detection memories, checksum of the previous file, fill state). Values
+// are deep copies, so no two sessions share a block.
+ParserState opened_parser_state(const ParserState& opened) {
+  ParserState state;
+  state.show_ui = opened.show_ui;
+  state.log_unknown_tags = opened.log_unknown_tags;
+  state.skip_unknown_tags = opened.skip_unknown_tags;
+  state.section_name = deep_copy(opened.section_name);
+  state.sub_section_name = deep_copy(opened.sub_section_name);
+  state.alias_section_name = deep_copy(opened.alias_section_name);
+  state.selected_where_condition_content = deep_copy(opened.selected_where_condition_content);
+  return state;
+}
+
+ProjectState copied_project_state(const ProjectState& opened) {
+  ProjectState state = opened;
+  for (Value* v :
+       {&state.job_content, &state.data_templates, &state.data_templates_morphology,
+        &state.tags_matching_rules, &state.tag_casting_rules, &state.complex_extract_rules,
+        &state.db_constraints_rules, &state.injection_rules, &state.grow_rules})
+    *v = deep_copy(*v);
+  return state;
+}
+
+// One worker thread's Session, made from the opened project. Its console goes to a buffer that
+// holds what the current file printed.
+struct Worker {
+  std::ostringstream out;
+  Console console{out};
+  Session session{console};
+  ParserState opened;
+
+  explicit Worker(const Session& main) {
+    session.folders = main.folders;
+    session.args = main.args;
+    session.config = main.config;
+    session.project_state = copied_project_state(main.project_state);
+    opened = opened_parser_state(main.parser_state);
+    install_template_detection(session);
+    session.alert = main.alert;
+  }
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    auto end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The one line a file gets: the conversion's "Generated:" line, or its last error line with the
+// file named in it.
+std::string result_line(const FolderInput& input, bool converted, const std::string& printed) {
+  const auto lines = lines_of(printed);
+  if (converted) {
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+      if (it->starts_with("Generated:")) return *it;
+    return "Generated: " + native_path(input.file);
+  }
+  std::string message = "conversion failed";
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    if (it->starts_with("[ERROR]") || it->starts_with("[FATALITY ERROR]")) {
+      message = it->substr(it->find(']') + 1);
+      if (!message.empty() && message.front() == ' ') message.erase(0, 1);
+      break;
+    }
+  }
+  return "[ERROR] " + native_path(input.file) + ": " + message;
+}
+
+struct FileResult {
+  bool done = false;
+  bool converted = false;
+  std::string line;
+};
+
+// What the workers hand to the printing thread.
+class Results {
+ public:
+  explicit Results(std::size_t n) : results_(n) {}
+  void put(std::size_t i, FileResult r) {
+    {
+      std::lock_guard lock(mutex_);
+      results_[i] = std::move(r);
+      results_[i].done = true;
+    }
+    ready_.notify_one();
+  }
+  // Waits until result `i` is in, or the wait times out; true when it is in.
+  bool wait_for(std::size_t i, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return ready_.wait_for(lock, timeout, [&] { return results_[i].done; });
+  }
+  FileResult take(std::size_t i) {
+    std::lock_guard lock(mutex_);
+    return std::move(results_[i]);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::vector<FileResult> results_;
+};
+
+double megabytes(std::uintmax_t bytes) {
+  return static_cast<double>(bytes) / 1e6;
+}
+
+double rate(std::uintmax_t bytes, double seconds) {
+  return seconds > 0 ? megabytes(bytes) / seconds : 0;
+}
+
+// The progress line on standard error, only when it is a terminal, at most ten times a second.
+class Progress {
+ public:
+  explicit Progress(std::size_t total) : total_(total), shown_(::isatty(STDERR_FILENO) == 1) {}
+  void update(std::size_t done, std::size_t failures, std::uintmax_t bytes, Clock::time_point start,
+              bool force = false) {
+    if (!shown_) return;
+    const auto now = Clock::now();
+    if (!force && now - last_ < std::chrono::milliseconds(100)) return;
+    last_ = now;
+    const double seconds = std::chrono::duration<double>(now - start).count();
+    std::string text = fmt::format("\r{}/{} files, {} failed, {:.1f} MB/s", done, total_, failures,
+                                   rate(bytes, seconds));
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+    width_ = std::max(width_, text.size());
+  }
+  void clear() {
+    if (!shown_ || width_ == 0) return;
+    std::fputs(("\r" + std::string(width_, ' ') + "\r").c_str(), stderr);
+    std::fflush(stderr);
+  }
+
+ private:
+  std::size_t total_;
+  bool shown_;
+  Clock::time_point last_{};
+  std::size_t width_ = 0;
+};
+
+// Inputs whose output file another input's output already takes would overwrite it: the first
+// in order keeps the name, the later ones are refused with a line that names both.
+std::map<std::size_t, std::string> output_collisions(const Session& session,
+                                                     const std::vector<FolderInput>& inputs,
+                                                     const std::string& extension) {
+  std::map<std::size_t, std::string> refused;
+  std::map<std::string, std::size_t> taken;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const std::string file = inputs[i].file.string();
+    auto parts = split_input_file(file);
+    if (!parts) continue;  // the conversion itself reports it
+    std::string folder = inputs[i].output_folder.value_or(parts->source_folder);
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+    const auto output = resolve_against_data_folder(session, folder + parts->base_name + extension)
+                            .lexically_normal()
+                            .string();
+    auto [it, inserted] = taken.emplace(output, i);
+    if (!inserted)
+      refused[i] = "[ERROR] " + native_path(inputs[i].file) + ": its output " + output +
+                   " is the output of " + native_path(inputs[it->second].file) +
+                   " already; not converted";
+  }
+  return refused;
+}
+
+}  // namespace
+
+std::optional<std::vector<FolderInput>> list_folder_inputs(
+    const fs::path& folder, bool recursive, const std::optional<std::string>& output_folder) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return std::nullopt;
+  std::vector<FolderInput> inputs;
+  auto add = [&](const fs::directory_entry& entry) {
+    std::error_code e;
+    if (!has_xml_extension(entry.path()) || !entry.is_regular_file(e)) return;
+    FolderInput input;
+    input.file = entry.path();
+    input.bytes = entry.file_size(e);
+    if (output_folder) {
+      const fs::path sub = entry.path().parent_path().lexically_relative(folder);
+      input.output_folder =
+          (sub.empty() || sub == ".") ? *output_folder : (fs::path(*output_folder) / sub).string();
+    }
+    inputs.push_back(std::move(input));
+  };
+  if (recursive) {
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    if (ec) return std::nullopt;
+    for (const auto& entry : it) add(entry);
+  } else {
+    fs::directory_iterator it(folder, ec);
+    if (ec) return std::nullopt;
+    for (const auto& entry : it) add(entry);
+  }
+  std::sort(inputs.begin(), inputs.end(),
+            [](const FolderInput& a, const FolderInput& b) { return a.file < b.file; });
+  return inputs;
+}
+
+unsigned usable_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return static_cast<unsigned>(n);
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
+  FolderOutcome outcome;
+  Console& console = session.console;
+  const OutputFormat format = output_format(request.format);
+  if (format == OutputFormat::Unknown) {
+    console.line("[ERROR] Unknow output format:", request.format);
+    return outcome;
+  }
+  const fs::path folder = resolve_against_data_folder(session, request.folder);
+  std::optional<std::string> output_root;
+  if (request.output_folder) {
+    output_root = resolve_against_data_folder(session, *request.output_folder).string();
+    std::error_code ec;
+    if (!fs::is_directory(*output_root, ec)) return outcome;  // the option's message said so
+  }
+  auto listed = list_folder_inputs(folder, request.recursive, output_root);
+  if (!listed) {
+    console.line("[ERROR] Input folder do not exists:", native_path(folder));
+    return outcome;
+  }
+  std::vector<FolderInput>& inputs = *listed;
+  outcome.ran = true;
+  outcome.files = inputs.size();
+  if (inputs.empty()) console.line("[WARNING] No .xml files in folder:", native_path(folder));
+
+  // Subfolders of the output folder that a recursive run writes into.
+  for (const auto& input : inputs) {
+    if (!input.output_folder || *input.output_folder == *output_root) continue;
+    std::error_code ec;
+    fs::create_directories(*input.output_folder, ec);
+  }
+  const auto refused =
+      output_collisions(session, inputs, format == OutputFormat::Json ? ".json" : ".sql");
+
+  const auto start = Clock::now();
+  Results results(inputs.size());
+  std::atomic<std::size_t> next{0};
+  const unsigned cores = request.workers ? request.workers : usable_cores();
+  const std::size_t thread_count = std::min<std::size_t>(cores, inputs.size());
+  // The sessions are made here, one after the other: the opened project is only read then.
+  std::vector<std::unique_ptr<Worker>> workers;
+  for (std::size_t t = 0; t < thread_count; ++t)
+    workers.push_back(std::make_unique<Worker>(session));
+  auto work = [&](Worker& worker) {
+    for (std::size_t i; (i = next.fetch_add(1)) < inputs.size();) {
+      FileResult result;
+      if (auto it = refused.find(i); it != refused.end()) {
+        result.line = it->second;
+        results.put(i, std::move(result));
+        continue;
+      }
+      worker.out.str({});
+      worker.out.clear();
+      worker.session.parser_state = opened_parser_state(worker.opened);
+      ConversionRequest one;
+      one.input_file = inputs[i].file.string();
+      one.output_folder = inputs[i].output_folder;
+      one.format = request.format;
+      try {
+        result.converted = convert_single_file(worker.session, one);
+      } catch (const std::exception& e) {
+        worker.session.console.line("[ERROR]", e.what());
+        result.converted = false;
+      }
+      result.line = result_line(inputs[i], result.converted, worker.out.str());
+      results.put(i, std::move(result));
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(thread_count);
+  for (std::size_t t = 0; t < thread_count; ++t) {
+    try {
+      threads.emplace_back(work, std::ref(*workers[t]));
+    } catch (const std::system_error&) {
+      break;  // fewer threads than cores: the ones made share the files
+    }
+  }
+  if (threads.empty() && !workers.empty()) work(*workers.front());  // no thread at all: here
+
+  // Lines go out in the files' order as soon as each file and those before it are done.
+  Progress progress(inputs.size());
+  std::uintmax_t bytes_done = 0;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    while (!results.wait_for(i, std::chrono::milliseconds(100)))
+      progress.update(i, outcome.failures, bytes_done, start);
+    FileResult r = results.take(i);
+    if (!r.converted) ++outcome.failures;
+    bytes_done += inputs[i].bytes;
+    progress.clear();
+    console.line(r.line);
+    progress.update(i + 1, outcome.failures, bytes_done, start);
+  }
+  for (auto& t : threads) t.join();
+  progress.clear();
+
+  outcome.bytes = bytes_done;
+  outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  console.line(
+      fmt::format("Folder conversion: {} files, {} failed, {:.4f} MB in {:.3f} s ({:.1f} "
+                  "MB/s, {} threads)",
+                  outcome.files, outcome.failures, megabytes(outcome.bytes), outcome.seconds,
+                  rate(outcome.bytes, outcome.seconds),
+                  std::max<std::size_t>(threads.size(), workers.empty() ? 0 : 1)));
+  return outcome;
+}
+
+}  // namespace lorvane

@@ -1,0 +1,283 @@
+// The folder conversion (-folder=): which files it takes, that each output equals the one-shot
+// conversion's for the same file, one line per file in order, the summary and the exit status;
+// and --help / --version.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace lorvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_text;
+using testing::write_text;
+
+const fs::path kProgram = fs::path(LORVANE_BINARY_DIR) / "lorvane";
+const fs::path kSamples = fs::path(LORVANE_SOURCE_DIR) / "samples";
+
+// Every file gets a fresh GUID (8-4-4-4-12 upper-case hexadecimal digits); the rest of the text
+// must be the same.
+std::string without_guids(const std::string& text) {
+  auto is_hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+  auto guid_at = [&](std::size_t at) {
+    static const int groups[] = {8, 4, 4, 4, 12};
+    for (int g : groups) {
+      for (int i = 0; i < g; ++i, ++at)
+        if (at >= text.size() || !is_hex(text[at])) return std::size_t{0};
+      if (g != 12 && (at >= text.size() || text[at++] != '-')) return std::size_t{0};
+    }
+    return at;
+  };
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (std::size_t end = guid_at(i)) {
+      out += "GUID";
+      i = end;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
+// name -> content (GUIDs masked) of every file in a folder.
+std::map<std::string, std::string> contents_of(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.is_regular_file())
+      files[e.path().lexically_relative(folder).string()] = without_guids(read_text(e.path()));
+  return files;
+}
+
+struct FolderConversion : ::testing::Test {
+  testing::TempDir home;
+  fs::path in() const { return home.path() / "in"; }
+  fs::path out() const { return home.path() / "out"; }
+
+  FolderConversion() {
+    fs::create_directories(home.path() / "Lorvane" / "projects");
+    fs::copy(kSamples / "demo", home.path() / "Lorvane" / "projects" / "demo",
+             fs::copy_options::recursive);
+    fs::create_directories(in());
+    fs::create_directories(out());
+  }
+
+  testing::ProgramResult run(std::vector<std::string> args) {
+    args.insert(args.begin(), "-proj=demo");
+    testing::RunOptions options;
+    options.env["HOME"] = home.path().string();
+    options.working_directory = home.path();
+    return testing::run_program(kProgram, args, options);
+  }
+  std::string sample(int n) const {
+    return read_text(kSamples / "xml" / ("notice_037310000012400000" + std::to_string(n) + ".xml"));
+  }
+  static std::vector<std::string> per_file_lines(const testing::ProgramResult& r) {
+    std::vector<std::string> lines;
+    for (const auto& line : r.lines())
+      if (line.starts_with("Generated:") || line.starts_with("[ERROR]")) lines.push_back(line);
+    return lines;
+  }
+  static std::string summary(const testing::ProgramResult& r) {
+    for (const auto& line : r.lines())
+      if (line.starts_with("Folder conversion:")) return line;
+    return "";
+  }
+};
+
+// A good file, a malformed one (cut off in the middle) and one that is not XML at all; a text
+// file beside them is not taken. Each output, line and the exit status are what one one-shot
+// conversion per file gives.
+TEST_F(FolderConversion, EqualsTheOneShotFileForFile) {
+  write_text(in() / "good.xml", sample(1));
+  write_text(in() / "malformed.xml", sample(2).substr(0, 600));
+  static const char kBinary[] =
+      "\x7f"
+      "ELF\x02\x01\x01\0\0\0 binary bytes";
+  write_text(in() / "notes.xml", std::string(kBinary, sizeof kBinary - 1));
+  write_text(in() / "readme.txt", "not converted\n");
+  const std::vector<std::string> names = {"good", "malformed", "notes"};
+
+  for (const char* format : {"sql", "json"}) {
+    SCOPED_TRACE(format);
+    const fs::path one_shot = home.path() / (std::string("one-") + format);
+    const fs::path folder = home.path() / (std::string("folder-") + format);
+    fs::create_directories(one_shot);
+    fs::create_directories(folder);
+    std::vector<std::string> expected_lines;
+    bool any_failed = false;
+    for (const auto& name : names) {
+      const fs::path file = in() / (name + ".xml");
+      auto r = run({"-noui", "-file=" + file.string(), std::string("-format=") + format,
+                    "-outfolder=" + one_shot.string()});
+      if (r.exit_status == 0) {
+        expected_lines.push_back("Generated: " + (folder / (name + "." + format)).string());
+      } else {
+        any_failed = true;
+        expected_lines.push_back("[ERROR] " + file.string() + ": ");
+      }
+    }
+
+    auto r = run({"-noui", "-folder=" + in().string(), std::string("-format=") + format,
+                  "-outfolder=" + folder.string()});
+    EXPECT_EQ(r.exit_status, any_failed ? 1 : 0) << r.output;
+    EXPECT_EQ(contents_of(folder), contents_of(one_shot));
+    EXPECT_TRUE(contents_of(folder).count(std::string("good.") + format));
+    const auto lines = per_file_lines(r);
+    ASSERT_EQ(lines.size(), expected_lines.size()) << r.output;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      EXPECT_TRUE(lines[i].starts_with(expected_lines[i])) << lines[i];
+    EXPECT_TRUE(summary(r).starts_with("Folder conversion: 3 files, " +
+                                       std::to_string(any_failed ? 1 : 0) + " failed, "))
+        << r.output;
+  }
+}
+
+// Failures of single files: each gets one line naming it, the others still convert, and the
+// run ends with status 1. Two inputs whose outputs would have the same name: the first in order
+// keeps it, the second is refused instead of overwriting it.
+TEST_F(FolderConversion, FailedFilesGetOneLineEachAndStatusOne) {
+  write_text(in() / "a.xml", sample(1));
+  write_text(in() / "a.xml.xml", sample(2));
+  write_text(in() / ".xml", sample(2));
+  auto r =
+      run({"-noui", "-folder=" + in().string(), "-format=sql", "-outfolder=" + out().string()});
+  EXPECT_EQ(r.exit_status, 1) << r.output;
+  const std::vector<std::string> expected = {
+      "[ERROR] " + (in() / ".xml").string() + ": Can't extract base name from input XML file",
+      "Generated: " + (out() / "a.sql").string(),
+      "[ERROR] " + (in() / "a.xml.xml").string() + ": its output " + (out() / "a.sql").string() +
+          " is the output of " + (in() / "a.xml").string() + " already; not converted",
+  };
+  EXPECT_EQ(per_file_lines(r), expected) << r.output;
+  EXPECT_TRUE(summary(r).starts_with("Folder conversion: 3 files, 2 failed, ")) << r.output;
+  ASSERT_TRUE(fs::exists(out() / "a.sql"));
+  EXPECT_NE(read_text(out() / "a.sql").find("0373100000124000001"), std::string::npos);
+}
+
+// Refused requests convert nothing and end with status 1.
+TEST_F(FolderConversion, RefusedRequestsConvertNothing) {
+  write_text(in() / "good.xml", sample(1));
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"-noui", "-folder=" + (home.path() / "missing").string(), "-format=sql"},
+       "[ERROR] Input folder do not exists: " + (home.path() / "missing").string()},
+      {{"-noui", "-folder=" + in().string(), "-format=csv"}, "[ERROR] Unknow output format: csv"},
+      {{"-noui", "-folder=" + in().string()}, "[WARNING] You should specify output format"},
+      {{"-noui", "-folder=" + in().string(), "-format=sql",
+        "-outfolder=" + (home.path() / "nowhere").string()},
+       "[ERROR] Output folder DO NOT exists: " + (home.path() / "nowhere").string()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    auto r = run(c.args);
+    EXPECT_EQ(r.exit_status, 1) << r.output;
+    auto lines = r.lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << r.output;
+    EXPECT_EQ(fs::directory_iterator(in())->path().filename(), "good.xml");
+    EXPECT_EQ(std::distance(fs::directory_iterator(in()), fs::directory_iterator()), 1);
+  }
+}
+
+// Without -recursive only the folder itself; with it, subfolders too, each output in the same
+// subfolder of the output folder (or beside its file without one).
+TEST_F(FolderConversion, RecursiveOnlyWhenAsked) {
+  write_text(in() / "top.xml", sample(1));
+  write_text(in() / "sub" / "deeper" / "inner.xml", sample(2));
+
+  auto flat =
+      run({"-noui", "-folder=" + in().string(), "-format=sql", "-outfolder=" + out().string()});
+  EXPECT_EQ(flat.exit_status, 0) << flat.output;
+  EXPECT_EQ(per_file_lines(flat),
+            std::vector<std::string>{"Generated: " + (out() / "top.sql").string()});
+
+  auto deep = run({"-noui", "-folder=" + in().string(), "-recursive", "-format=json",
+                   "-outfolder=" + out().string()});
+  EXPECT_EQ(deep.exit_status, 0) << deep.output;
+  const std::vector<std::string> expected = {
+      "Generated: " + (out() / "sub" / "deeper" / "inner.json").string(),
+      "Generated: " + (out() / "top.json").string(),
+  };
+  EXPECT_EQ(per_file_lines(deep), expected);
+
+  auto beside = run({"-noui", "-folder=" + in().string(), "-recursive", "-format=sql"});
+  EXPECT_EQ(beside.exit_status, 0) << beside.output;
+  EXPECT_TRUE(fs::exists(in() / "sub" / "deeper" / "inner.sql"));
+  EXPECT_TRUE(fs::exists(in() / "top.sql"));
+}
+
+// Template detection runs for each file as in its own process: a choice remembered for the
+// folder after the first file must not decide the second (one worker, so both meet in one
+// Session).
+TEST(FolderConversionDetection, EachFileIsDetectedAfresh) {
+  const fs::path fixtures = fs::path(LORVANE_SOURCE_DIR) / "tests" / "fixtures" / "detect";
+  testing::TempDir home;
+  const fs::path project = home.path() / "Lorvane" / "projects" / "detproj";
+  fs::create_directories(project.parent_path());
+  fs::copy(fixtures / "project", project, fs::copy_options::recursive);
+  std::string config = read_text(project / "config.txt");
+  const std::string key = "use-same-morphology-for-all-files-in-folder: ";
+  config.replace(config.find(key + "false"), key.size() + 5, key + "true");
+  write_text(project / "config.txt", config);
+  const fs::path in = home.path() / "in", one = home.path() / "one", all = home.path() / "all";
+  for (const auto& f : {in, one, all}) fs::create_directories(f);
+  for (const char* xml : {"order_1.xml", "invoice_1.xml"})
+    fs::copy_file(fixtures / "xml" / xml, in / xml);
+
+  testing::RunOptions options;
+  options.env["HOME"] = home.path().string();
+  options.working_directory = home.path();
+  for (const char* xml : {"order_1.xml", "invoice_1.xml"}) {
+    auto r = testing::run_program(kProgram,
+                                  {"-proj=detproj", "-noui", "-file=" + (in / xml).string(),
+                                   "-format=sql", "-outfolder=" + one.string()},
+                                  options);
+    ASSERT_EQ(r.exit_status, 0) << r.output;
+  }
+  auto r =
+      testing::run_program("/usr/bin/taskset",
+                           {"-c", "0", kProgram.string(), "-proj=detproj", "-noui",
+                            "-folder=" + in.string(), "-format=sql", "-outfolder=" + all.string()},
+                           options);
+  ASSERT_EQ(r.exit_status, 0) << r.output << r.errors;
+  EXPECT_NE(r.output.find("1 threads)"), std::string::npos) << r.output;
+  EXPECT_EQ(contents_of(all), contents_of(one));
+  EXPECT_NE(read_text(all / "invoice_1.sql").find("INSERT INTO invoice_ext "), std::string::npos);
+}
+
+// --help prints the command line summary that the README shows; --version the version. Both
+// end at once with status 0, before any folder is made.
+TEST(InformationalOptions, HelpAndVersion) {
+  testing::TempDir home;
+  testing::RunOptions options;
+  options.env["HOME"] = home.path().string();
+  options.working_directory = home.path();
+
+  auto help = testing::run_program(kProgram, {"--help"}, options);
+  EXPECT_EQ(help.exit_status, 0);
+  const std::string readme = read_text(fs::path(LORVANE_SOURCE_DIR) / "README.md");
+  const auto section = readme.find("## Command line");
+  ASSERT_NE(section, std::string::npos);
+  const auto block = readme.find("```\n", section) + 4;
+  EXPECT_EQ(help.output, readme.substr(block, readme.find("```", block) - block));
+
+  auto version = testing::run_program(kProgram, {"-proj=demo", "--version"}, options);
+  EXPECT_EQ(version.exit_status, 0);
+  ASSERT_TRUE(version.output.starts_with("lorvane ")) << version.output;
+  const std::string number = version.output.substr(8);
+  EXPECT_TRUE(!number.empty() && number.back() == '\n' &&
+              number.find_first_not_of("0123456789.\n") == std::string::npos)
+      << version.output;
+  EXPECT_FALSE(fs::exists(home.path() / "Lorvane"));
+}
+
+}  // namespace
+}  // namespace lorvane

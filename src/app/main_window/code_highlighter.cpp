@@ -41,6 +41,9 @@ CodeHighlighter::CodeHighlighter(Language language, QTextDocument* document)
   // Strings last, so a keyword or number inside a string keeps the string's colour.
   if (language == Language::Sql) {
     rules_.push_back({QRegularExpression(R"('([^']|'')*')"), text_format(text)});
+  } else if (language == Language::Block) {
+    // The notation escapes with "^".
+    rules_.push_back({QRegularExpression(R"("([^"^]|\^.)*")"), text_format(text)});
   } else {
     rules_.push_back({QRegularExpression(R"("([^"\\]|\\.)*")"), text_format(text)});
   }

@@ -131,6 +131,8 @@ void LocalFilePage::build() {
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   section_panel_ = new QWidget;
+  section_panel_->setObjectName("section-list");
+  section_panel_->setStyleSheet("#section-list { background: white; }");
   section_rows_ = new QVBoxLayout(section_panel_);
   section_rows_->setSpacing(0);
   section_rows_->addStretch(1);
@@ -608,7 +610,6 @@ bool LocalFilePage::guarded(Work&& work) {
   }
   run.reset();
   emit busy_changed(false);
-  show_activity(activity_state_);
   return true;
 }
 

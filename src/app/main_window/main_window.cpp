@@ -91,6 +91,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::set_busy(bool busy) {
   local_file_->set_busy(busy);
   rules_->set_busy(busy);
+  if (!busy) local_file_->show_activity(last_activity_);
   // The "Database" and "Settings" pages take set_busy(busy) here too.
   if (!busy && close_when_idle_) QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
 }
@@ -109,7 +110,9 @@ void MainWindow::process_events_once() {
 }
 
 void MainWindow::show_activity(Activity activity) {
-  // The indicator is repainted when events are handled; here only its state changes.
+  // Called twice per value: only the state is kept here; the indicator shows it when events are
+  // handled and when the run ends.
+  last_activity_ = activity;
   if (activity == Activity::Cleared) local_file_->show_activity(activity);
 }
 

@@ -70,6 +70,7 @@ class MainWindow final : public QMainWindow, public UiHooks {
   std::uint32_t calls_since_clock_ = 0;
   std::size_t event_rounds_ = 0;
   bool close_when_idle_ = false;
+  Activity last_activity_ = Activity::Cleared;
 };
 
 }  // namespace lorvane

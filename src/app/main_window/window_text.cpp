@@ -10,7 +10,8 @@ QColor color_of(const Value& color) {
 
 QString color_style(const Value& color) {
   const QColor c = color_of(color);
-  return c.isValid() ? QString("color: %1;").arg(c.name()) : QString();
+  // The colour fills the entry behind dark text, which stays readable for light colours too.
+  return c.isValid() ? QString("background-color: %1; color: black;").arg(c.name()) : QString();
 }
 
 bool is_color_key(const Value& key) {

@@ -11,7 +11,7 @@ namespace lorvane {
 
 // A tuple value as a colour; invalid for anything else.
 QColor color_of(const Value& color);
-// The style-sheet text that paints a text in that colour ("" for no colour).
+// The style-sheet text that paints an entry in that colour ("" for no colour).
 QString color_style(const Value& color);
 // True for the key "color", which the section list skips.
 bool is_color_key(const Value& key);

@@ -190,7 +190,9 @@ std::optional<std::string> key_name_from_selection(std::string_view text, std::s
   const std::size_t from = byte_of_character(text, start);
   if (from >= text.size()) return std::nullopt;
   const std::string_view rest = text.substr(from);
-  const std::string_view taken = rest.substr(0, byte_of_character(rest, end));
+  // The length is the end position counted from 1, so a key selected from the first character
+  // reaches the ":" after it.
+  const std::string_view taken = rest.substr(0, byte_of_character(rest, end + 1));
   const std::size_t colon = taken.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
   return std::string(taken.substr(0, colon));

@@ -65,10 +65,11 @@ const std::vector<CastingRow>& tag_casting_rows();
 
 namespace lorvane {
 
-// The key name a text selection points at: the text that begins at `start` and is `end`
-// characters long (so a selected key normally reaches the ":" after it), up to its first ":".
-// Positions count characters (code points). Nothing when that text holds no ":" or the
-// selection lies outside the text.
+// The key name a text selection points at: the text that begins at the selection's start and is
+// as many characters long as its end position counted from 1 (so a selected key normally reaches
+// the ":" after it), up to its first ":". `start` and `end` are 0-based character (code point)
+// positions, `end` just past the selection. Nothing when that text holds no ":", nothing is
+// selected, or the selection lies outside the text.
 std::optional<std::string> key_name_from_selection(std::string_view text, std::size_t start,
                                                    std::size_t end);
 

@@ -722,6 +722,8 @@ std::optional<std::size_t> LocalFilePage::selected_chain() const {
 void LocalFilePage::add_to_rules() {
   if (session_.engine_run_active) return;
   if (add_tag_chain_to_rules(session_, key_field_->text().toStdString(), selected_chain())) {
+    // The rules changed: the next parse of the same file runs again.
+    session_.parser_state.file_checksum.reset();
     key_field_->clear();
     emit rules_changed();
   }
@@ -730,6 +732,7 @@ void LocalFilePage::add_to_rules() {
 void LocalFilePage::add_to_ignore() {
   if (session_.engine_run_active) return;
   add_chain_to_ignore(session_, selected_chain());
+  session_.parser_state.file_checksum.reset();
   emit rules_changed();
 }
 

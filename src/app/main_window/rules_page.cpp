@@ -223,6 +223,8 @@ void RulesPage::build_matching_keys() {
 void RulesPage::save_matching() {
   if (!may_write()) return;
   if (auto error = save_tags_matching_rules(session_)) session_.console.error(error->message());
+  // The rules changed: the next parse of the same file runs again.
+  session_.parser_state.file_checksum.reset();
 }
 
 void RulesPage::discard_matching() {
@@ -287,6 +289,7 @@ void RulesPage::save_ignores() {
     entries.push_back(ignore_entries_->item(i)->text().toStdString());
   if (auto error = save_changed_ignores_files(session_, entries))
     session_.console.error(error->message());
+  session_.parser_state.file_checksum.reset();
 }
 
 void RulesPage::discard_ignores() {

@@ -66,8 +66,13 @@ std::vector<PanelRow> grid_rows(QGridLayout* grid) {
   return rows;
 }
 
+// An empty grid already counts one row: rows are counted by their two fields.
+int next_row(QGridLayout* grid) {
+  return grid->count() / 2;
+}
+
 void add_row(QGridLayout* grid, const QString& key, const QString& value) {
-  const int r = grid->rowCount();
+  const int r = next_row(grid);
   grid->addWidget(field(key, "key"), r, 0);
   grid->addWidget(field(value, "value"), r, 1);
 }
@@ -85,7 +90,12 @@ QWidget* scrolled(QWidget*& host, QVBoxLayout*& column) {
 void clear_column(QVBoxLayout* column) {
   while (column->count() > 1) {
     QLayoutItem* item = column->takeAt(0);
-    if (item->widget()) item->widget()->deleteLater();
+    if (QWidget* w = item->widget()) {
+      // Out of the page at once; deleted once the event that rebuilds (a click in it) is over.
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
     delete item;
   }
 }
@@ -372,7 +382,7 @@ void RulesPage::build_section_panels(Editor e) {
         const Value pair = lookup(section_rules, row.key);
         Value tags;
         if (pair.is_block() && pair.as_block().size() >= 2) tags = pair.as_block().values[1];
-        const int r = grid->rowCount();
+        const int r = next_row(grid);
         auto* key = field(row.key, "key");
         key->setEnabled(false);
         grid->addWidget(key, r, 0);

@@ -314,6 +314,41 @@ class LocalFilePageTest : public QObject {
     QCOMPARE(page.unknown_chains()->count(), 0);
   }
 
+  void filtersAndSeveralChainsIgnoredAtOnce() {
+    UiProject p;
+    LocalFilePage& page = p.local();
+    std::string text = read_text(kSample);
+    const std::string marker = "<number>0373100000124000001</number>";
+    text.replace(text.find(marker), marker.size(),
+                 marker + "<remark>a</remark><Note>b</Note><extra>c</extra>");
+    write_text(p.home() / "three.xml", text);
+    page.select_xml_file(QString::fromStdString((p.home() / "three.xml").string()));
+    QTest::mouseClick(page.button("Parse"), Qt::LeftButton);
+    QCOMPARE(page.unknown_chains()->count(), 3);
+    QCOMPARE(page.chain_count()->text(), QString("3/3"));
+
+    QTest::keyClicks(page.chain_filter(), "NOTE");  // case does not matter
+    QCOMPARE(page.chain_count()->text(), QString("1/3"));
+    page.chain_filter()->clear();
+    QCOMPARE(page.chain_count()->text(), QString("3/3"));
+
+    QTest::keyClicks(page.section_filter(), "TEND");
+    QCOMPARE(page.section_count()->text(), QString("2/2"));  // the section shows with it
+    page.section_filter()->setText("nothing");
+    QCOMPARE(page.section_count()->text(), QString("0/2"));
+    page.section_filter()->clear();
+
+    page.unknown_chains()->item(0)->setSelected(true);
+    page.unknown_chains()->item(2)->setSelected(true);
+    QTest::mouseClick(page.button("Add to Ignore"), Qt::LeftButton);
+    QCOMPARE(page.unknown_chains()->count(), 1);
+    QVERIFY(page.unknown_chains()->item(0)->text().contains("Note"));
+    const std::string ignores = read_text(p.project_folder() / "ignores" / "notice.txt");
+    QVERIFY2(ignores.find("\"remark\"") != std::string::npos, ignores.c_str());
+    QVERIFY2(ignores.find("\"extra\"") != std::string::npos, ignores.c_str());
+    QVERIFY2(ignores.find("\"Note\"") == std::string::npos, ignores.c_str());
+  }
+
   void jsonAndSqlAreas() {
     UiProject p;
     LocalFilePage& page = p.local();

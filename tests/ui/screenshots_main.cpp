@@ -44,7 +44,10 @@ int main(int argc, char** argv) {
   auto& window = project.window();
   window.resize(1310, 640);
   auto& local = project.local();
-  const auto sample = lorvane::testing::samples_folder() / "xml" / "notice_0373100000124000001.xml";
+  // The sample is taken from the user folder, so the pictures show a path a user would see.
+  const auto sample = project.home() / "notice_0373100000124000001.xml";
+  std::filesystem::copy_file(
+      lorvane::testing::samples_folder() / "xml" / "notice_0373100000124000001.xml", sample);
   local.select_xml_file(QString::fromStdString(sample.string()));
   local.run_detection();
   local.run_parse();

@@ -128,6 +128,15 @@ void LocalFilePage::build() {
   auto* left = new QWidget;
   auto* left_column = new QVBoxLayout(left);
   left_column->setContentsMargins(0, 0, 0, 0);
+  auto* section_filter_row = new QHBoxLayout;
+  section_filter_ = new QLineEdit;
+  section_filter_->setPlaceholderText("filter sections");
+  section_filter_->setAccessibleName("Filter the section list");
+  section_filter_->setClearButtonEnabled(true);
+  section_count_ = new QLabel("0/0");
+  section_filter_row->addWidget(section_filter_, 1);
+  section_filter_row->addWidget(section_count_);
+  left_column->addLayout(section_filter_row);
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   section_panel_ = new QWidget;
@@ -183,8 +192,18 @@ void LocalFilePage::build() {
   auto* bottom = new QWidget;
   auto* bottom_column = new QVBoxLayout(bottom);
   bottom_column->setContentsMargins(0, 0, 0, 0);
+  auto* chain_filter_row = new QHBoxLayout;
+  chain_filter_ = new QLineEdit;
+  chain_filter_->setPlaceholderText("filter unknown tag chains");
+  chain_filter_->setAccessibleName("Filter the unknown tag chains");
+  chain_filter_->setClearButtonEnabled(true);
+  chain_count_ = new QLabel("0/0");
+  chain_filter_row->addWidget(chain_filter_, 1);
+  chain_filter_row->addWidget(chain_count_);
+  bottom_column->addLayout(chain_filter_row);
   unknown_ = new QListWidget;
   unknown_->setAccessibleName("Unknown tag chains");
+  unknown_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   unknown_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   bottom_column->addWidget(unknown_, 1);
   auto* chain_row = new QHBoxLayout;
@@ -226,7 +245,10 @@ void LocalFilePage::build() {
     }
   });
   connect(select, &QPushButton::clicked, this, [this] {
-    const QString start = xml_path_->text().isEmpty() ? QDir::homePath() : xml_path_->text();
+    const QString last = property("last-xml-folder").toString();
+    const QString start = !xml_path_->text().isEmpty() ? xml_path_->text()
+                          : !last.isEmpty()            ? last
+                                                       : QDir::homePath();
     const QString path =
         QFileDialog::getOpenFileName(this, "Select XML", start, "XML (*.xml *.XML);;All (*)");
     if (!path.isEmpty()) select_xml_file(path);
@@ -246,6 +268,8 @@ void LocalFilePage::build() {
   connect(button("Add to Rules"), &QPushButton::clicked, this, [this] { add_to_rules(); });
   connect(button("Add to Ignore"), &QPushButton::clicked, this, [this] { add_to_ignore(); });
   connect(button("Copy Tags Chain"), &QPushButton::clicked, this, [this] { copy_tags_chain(); });
+  connect(chain_filter_, &QLineEdit::textChanged, this, [this] { apply_chain_filter(); });
+  connect(section_filter_, &QLineEdit::textChanged, this, [this] { apply_section_filter(); });
   connect(template_area_, &QPlainTextEdit::textChanged, this, [this] {
     if (!filling_) template_edited();
   });
@@ -390,6 +414,7 @@ void LocalFilePage::show_sections(const Value& sections) {
     }
   }
   filling_ = false;
+  apply_section_filter();
   // The best subsection after a detection is selected, as if the user had chosen it.
   if (QAbstractButton* checked = radios_->checkedButton())
     section_chosen(static_cast<QRadioButton*>(checked));
@@ -676,11 +701,48 @@ void LocalFilePage::clear_parse_views() {
   json_area_->clear();
   sql_area_->clear();
   unknown_->clear();
+  apply_chain_filter();
   show_activity(Activity::Cleared);
 }
 
 void LocalFilePage::add_unknown_chain_line(const QString& line) {
   unknown_->addItem(line);
+  apply_chain_filter();
+}
+
+void LocalFilePage::apply_chain_filter() {
+  const QString filter = chain_filter_->text().trimmed();
+  int shown = 0;
+  for (int i = 0; i < unknown_->count(); ++i) {
+    QListWidgetItem* item = unknown_->item(i);
+    const bool show = filter.isEmpty() || item->text().contains(filter, Qt::CaseInsensitive);
+    item->setHidden(!show);
+    shown += show ? 1 : 0;
+  }
+  chain_count_->setText(QString("%1/%2").arg(shown).arg(unknown_->count()));
+}
+
+void LocalFilePage::apply_section_filter() {
+  const QString filter = section_filter_->text().trimmed();
+  const auto matches = [&](const QString& text) {
+    return filter.isEmpty() || text.contains(filter, Qt::CaseInsensitive);
+  };
+  int shown = 0;
+  int all = 0;
+  for (QRadioButton* r : section_radios()) {
+    ++all;
+    // A section shows with its subsections; a subsection shows when it or its section matches.
+    bool show = matches(r->text()) || matches(r->property("section").toString());
+    if (!r->property("subsection").isValid() && !show) {
+      for (QRadioButton* sub : section_radios())
+        if (sub->property("subsection").isValid() &&
+            sub->property("section") == r->property("section") && matches(sub->text()))
+          show = true;
+    }
+    r->setVisible(show);
+    shown += show ? 1 : 0;
+  }
+  section_count_->setText(QString("%1/%2").arg(shown).arg(all));
 }
 
 void LocalFilePage::remove_unknown_chain_line(std::size_t index) {
@@ -688,6 +750,7 @@ void LocalFilePage::remove_unknown_chain_line(std::size_t index) {
   delete unknown_->takeItem(static_cast<int>(index - 1));
   if (unknown_->count() > 0)
     unknown_->setCurrentRow(std::min(static_cast<int>(index - 1), unknown_->count() - 1));
+  apply_chain_filter();
 }
 
 void LocalFilePage::show_data(const Value& record) {
@@ -729,9 +792,20 @@ void LocalFilePage::add_to_rules() {
   }
 }
 
+std::vector<std::size_t> LocalFilePage::selected_chains() const {
+  std::vector<std::size_t> rows;
+  for (int i = unknown_->count() - 1; i >= 0; --i)
+    if (unknown_->item(i)->isSelected() && !unknown_->item(i)->isHidden())
+      rows.push_back(static_cast<std::size_t>(i) + 1);
+  return rows;
+}
+
 void LocalFilePage::add_to_ignore() {
   if (session_.engine_run_active) return;
-  add_chain_to_ignore(session_, selected_chain());
+  // Several selected chains go at once, the highest first so the others keep their numbers.
+  const std::vector<std::size_t> rows = selected_chains();
+  if (rows.empty()) add_chain_to_ignore(session_, std::nullopt);
+  for (std::size_t index : rows) add_chain_to_ignore(session_, index);
   session_.parser_state.file_checksum.reset();
   emit rules_changed();
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/session.h"
 #include "core/ui_hooks.h"
@@ -46,6 +47,11 @@ class LocalFilePage final : public QWidget {
   QPlainTextEdit* sql_area() const { return sql_area_; }
   QListWidget* unknown_chains() const { return unknown_; }
   QLineEdit* key_field() const { return key_field_; }
+  // The filters above the unknown-chains list and the section list, and their "shown/all" counts.
+  QLineEdit* chain_filter() const { return chain_filter_; }
+  QLineEdit* section_filter() const { return section_filter_; }
+  QLabel* chain_count() const { return chain_count_; }
+  QLabel* section_count() const { return section_count_; }
   // The radio buttons of the section list, in order; each carries "section" and (for a
   // subsection) "subsection" properties.
   QList<QRadioButton*> section_radios() const;
@@ -101,6 +107,10 @@ class LocalFilePage final : public QWidget {
   void show_template_of_selection();
   void set_template_text(const QString& text);
   std::optional<std::size_t> selected_chain() const;
+  // The selected entries (1-based), highest first, so removing one keeps the others' numbers.
+  std::vector<std::size_t> selected_chains() const;
+  void apply_chain_filter();
+  void apply_section_filter();
   // Runs `work` under the one-run guard; false when another run holds it.
   template <typename Work>
   bool guarded(Work&& work);
@@ -124,6 +134,10 @@ class LocalFilePage final : public QWidget {
   QPlainTextEdit* sql_area_ = nullptr;
   QListWidget* unknown_ = nullptr;
   QLineEdit* key_field_ = nullptr;
+  QLineEdit* chain_filter_ = nullptr;
+  QLineEdit* section_filter_ = nullptr;
+  QLabel* chain_count_ = nullptr;
+  QLabel* section_count_ = nullptr;
   QList<QPushButton*> buttons_;
   Activity activity_state_ = Activity::Cleared;
   bool filling_ = false;  // the page itself sets a text: no edit rule runs

@@ -33,8 +33,8 @@ class UiHooks {
   virtual void add_unknown_chain_line(std::string_view) {}
   // The connection status text of the main window.
   virtual void show_db_connection_status(std::string_view) {}
-  // The processing state changed (running or stopped, counts).
-  virtual void update_processing_state() {}
+  // The processing state changed: running or stopped, and the count of processed files.
+  virtual void update_processing_state(bool /*active*/, int /*processed_count*/) {}
   // Shows the template-detection statistics (section -> subsection -> filled-count, color,
   // is-best) in the section list.
   virtual void show_section_list(const Value& /*statistics*/) {}

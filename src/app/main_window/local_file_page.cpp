@@ -25,6 +25,7 @@
 #include "app/main_window/code_highlighter.h"
 #include "app/main_window/window_text.h"
 #include "app/open_project.h"
+#include "app/system_env.h"
 #include "core/engine_run.h"
 #include "detect/morphology_analize.h"
 #include "output/json_output.h"
@@ -802,6 +803,21 @@ std::vector<std::size_t> LocalFilePage::selected_chains() const {
 
 void LocalFilePage::add_to_ignore() {
   if (session_.engine_run_active) return;
+  // The append creates a missing ignore file, so it must know the section and find the project:
+  // never a "none" file, never a project folder made again after it was deleted.
+  if (session_.project_state.project_name) {
+    const auto folder = session_.folders.projects_folder() / *session_.project_state.project_name;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+      session_.console.line("[ERROR] project folder do not exists:", native_path(folder));
+      return;
+    }
+    if (!session_.parser_state.section_name.has_symbol()) {
+      session_.console.line(
+          "[ERROR] No section selected: the chain was not added to an ignore file");
+      return;
+    }
+  }
   // Several selected chains go at once, the highest first so the others keep their numbers.
   const std::vector<std::size_t> rows = selected_chains();
   if (rows.empty()) add_chain_to_ignore(session_, std::nullopt);

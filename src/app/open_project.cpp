@@ -12,10 +12,20 @@ namespace lorvane {
 
 namespace {
 
-// This build has no main window: where one would open, say so once and go on without it.
+// Shows the main window without waiting for it. Without a host (a program built without the
+// window) say so and go on without it; a host that cannot show one says why itself.
 void show_main_window(Session& session) {
-  if (session.parser_state.show_ui && !session.is_ui_loaded())
+  if (!session.parser_state.show_ui || session.is_ui_loaded()) return;
+  if (session.window_host) {
+    session.window_host->show_main_window(session);
+  } else {
     session.console.line("[WARNING] This build has no main window; going on without it");
+  }
+}
+
+// Without a project the window is the program: wait until it is closed.
+void run_window_event_loop(Session& session) {
+  if (session.window_host && session.is_ui_loaded()) session.window_host->run_event_loop();
 }
 
 void load_project_files(Session& session) {
@@ -56,6 +66,7 @@ OpenStatus open_project(Session& session, const std::optional<std::string>& proj
   if (!project_name) {
     session.console.line("Create a new or open an existing project");
     show_main_window(session);
+    run_window_event_loop(session);
     return after_startup(session, OpenStatus::Done);
   }
   if (auto problem = project_name_problem(*project_name)) {
@@ -80,6 +91,8 @@ OpenStatus open_project(Session& session, const std::optional<std::string>& proj
 
   if (session.config.connect_to_db_at_project_opening) dbconnect(session);
   show_main_window(session);
+  // The window refreshes every page for the project now open.
+  if (session.ui) session.ui->project_opened();
   return after_startup(session, status);
 }
 

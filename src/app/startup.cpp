@@ -11,7 +11,7 @@
 
 namespace lorvane {
 
-int run_application(int argc, char** argv) {
+int run_application(int argc, char** argv, WindowHost* window_host) {
   if (auto text =
           informational_text(std::vector<std::string>(argv + std::min(argc, 1), argv + argc))) {
     std::fputs(text->c_str(), stdout);
@@ -19,6 +19,7 @@ int run_application(int argc, char** argv) {
   }
   Console console;
   Session session(console);
+  session.window_host = window_host;
 
   check_if_app_could_write_to_own_folder(console);
   auto folders = get_system_env(console, user_folder_from_environment());
@@ -35,7 +36,10 @@ int run_application(int argc, char** argv) {
 
   if (first_argument_names_project(session.args)) {
     std::string name = project_name_from_argument(session.args.front());
-    return exit_status(open_project(session, name));
+    const OpenStatus status = open_project(session, name);
+    // Window mode: the program lives until the window is closed.
+    if (window_host && session.is_ui_loaded()) window_host->run_event_loop();
+    return exit_status(status);
   }
   console.line("You should specify the name of the project to open it. Example: -proj=<foo>");
   return exit_status(open_project(session, std::nullopt));

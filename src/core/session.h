@@ -16,6 +16,7 @@
 #include "core/parser_state.h"
 #include "core/target_statement.h"
 #include "core/ui_hooks.h"
+#include "core/window_host.h"
 #include "store/config.h"
 #include "store/project_state.h"
 #include "store/value.h"
@@ -54,6 +55,10 @@ struct Session {
   Console& console;
   UiHooks* ui = nullptr;  // null without a window
   bool is_ui_loaded() const { return ui != nullptr; }
+  // The toolkit host start-up was given; null when the program shows no window at all.
+  WindowHost* window_host = nullptr;
+  // True while a parse, detection or processing run holds the EngineRun guard.
+  bool engine_run_active = false;
 
   AppFolders folders;
   std::vector<std::string> args;  // the command line, without the program's name

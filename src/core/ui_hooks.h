@@ -10,6 +10,8 @@
 
 namespace lorvane {
 
+class Value;
+
 enum class Activity { Cleared, Placing, Placed };
 
 class UiHooks {
@@ -29,19 +31,21 @@ class UiHooks {
   // One line of the unknown-chains list: the chain in bracketed form, ": " and the first 45
   // characters of the value that made it unknown.
   virtual void add_unknown_chain_line(std::string_view) {}
-  // The XML path typed into the window's field, used while no path is set.
-  virtual std::string file_field_text() { return {}; }
   // The connection status text of the main window.
   virtual void show_db_connection_status(std::string_view) {}
-  // The processing state changed (running or stopped, counts).
-  virtual void update_processing_state() {}
-  // Shows the template-detection statistics in the section list.
-  virtual void show_section_list() {}
+  // The processing state changed: running or stopped, and the count of processed files.
+  virtual void update_processing_state(bool /*active*/, int /*processed_count*/) {}
+  // Shows the template-detection statistics (section -> subsection -> filled-count, color,
+  // is-best) in the section list.
+  virtual void show_section_list(const Value& /*statistics*/) {}
   // Removes line `index` (1-based) of the unknown-chains list and selects that index again
   // while the list is not empty.
   virtual void remove_unknown_chain_line(std::size_t /*index*/) {}
-  // Shows `data` in the data area (parse-file with /display).
-  virtual void show_data() {}
+  // Shows the parsed record in the data area (parse-file with /display).
+  virtual void show_data(const Value& /*data*/) {}
+  // A project was opened (at start or from the window): the window rebuilds its pages from the
+  // Session's project.
+  virtual void project_opened() {}
 };
 
 }  // namespace lorvane

@@ -118,7 +118,7 @@ Value& colorize_stat_and_find_best_sections(Session& session, Value& statistics)
     }
   }
   session.parser_state.morphology_statistics = statistics;
-  if (session.ui) session.ui->show_section_list();
+  if (session.ui) session.ui->show_section_list(statistics);
   return statistics;
 }
 

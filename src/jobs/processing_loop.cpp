@@ -119,7 +119,9 @@ void fill_extra_columns(Session& session, const std::vector<Value>& fields,
 }
 
 void update_ui_on_state_change(Session& session) {
-  if (session.ui != nullptr) session.ui->update_processing_state();
+  if (session.ui != nullptr)
+    session.ui->update_processing_state(session.parser_state.is_process_active,
+                                        session.parser_state.processed_count);
 }
 
 CountResult odbc_count_request(Session& session) {

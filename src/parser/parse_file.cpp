@@ -96,10 +96,6 @@ MaybeError parse_file(Session& session, bool display) {
     session.console.line("You should open Project before start parsing");
     return std::nullopt;
   }
-  if (!state.file_full_path && session.ui) {
-    const std::string field = session.ui->file_field_text();
-    if (!field.empty()) state.file_full_path = field;
-  }
   if (!state.file_full_path) {
     session.console.line("[ERROR] XML File not specified:", "none");
     return file_not_found(session);
@@ -155,7 +151,7 @@ MaybeError parse_file(Session& session, bool display) {
       session.console.line("[Warning] File already parsed!");
     }
   }
-  if (display && session.ui) session.ui->show_data();
+  if (display && session.ui) session.ui->show_data(session.data);
   return result;
 }
 

@@ -64,7 +64,8 @@ TEST_F(Cli, WithoutArgumentsStartsWithoutAProject) {
                 "Lorvane use next folder " + data().string(),
                 "You should specify the name of the project to open it. Example: -proj=<foo>",
                 "Create a new or open an existing project",
-                "[WARNING] This build has no main window; going on without it",
+                "[WARNING] No display for the main window (DISPLAY, WAYLAND_DISPLAY and "
+                "QT_QPA_PLATFORM are unset); going on without it",
             }));
   // First start: the data folder and its log folders, but no projects folder yet.
   EXPECT_TRUE(fs::is_directory(data() / "logs" / "queries"));
@@ -80,7 +81,8 @@ TEST_F(Cli, AProjectNotInTheFirstPlaceIsNoProjectAndNoOptionApplies) {
             (std::vector<std::string>{
                 "You should specify the name of the project to open it. Example: -proj=<foo>",
                 "Create a new or open an existing project",
-                "[WARNING] This build has no main window; going on without it"}));
+                "[WARNING] No display for the main window (DISPLAY, WAYLAND_DISPLAY and "
+                "QT_QPA_PLATFORM are unset); going on without it"}));
 }
 
 TEST_F(Cli, HandWrittenProjectOpensWithoutWindow) {
@@ -93,7 +95,9 @@ TEST_F(Cli, HandWrittenProjectOpensWithoutWindow) {
   EXPECT_EQ(lines.front(), "Opening project: demo");
   EXPECT_TRUE(has(r, "[WARNING] UI disabled by command line options")) << r.output;
   EXPECT_TRUE(has(r, "[WARNING] Job number from config was changes to: 3")) << r.output;
-  EXPECT_FALSE(has(r, "[WARNING] This build has no main window; going on without it"));
+  EXPECT_FALSE(has(r,
+                   "[WARNING] No display for the main window (DISPLAY, WAYLAND_DISPLAY and "
+                   "QT_QPA_PLATFORM are unset); going on without it"));
   for (const auto& line : r.lines()) EXPECT_EQ(line.find("[ERROR]"), std::string::npos) << line;
   // The template's section was added to each rule file; the job file is unchanged.
   EXPECT_NE(read_text(project("demo") / "rules" / "grow-rules.lvb").find("orders: []"),

@@ -25,7 +25,10 @@ std::vector<std::string> child_environment(
   for (char** e = environ; *e; ++e) {
     std::string entry(*e);
     auto name = entry.substr(0, entry.find('='));
-    if (!overrides.count(name)) env.push_back(entry);
+    // A built program run by a test never opens a window unless the test asks for a display.
+    const bool display =
+        name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM";
+    if (!overrides.count(name) && !display) env.push_back(entry);
   }
   for (const auto& [name, value] : overrides)
     if (value) env.push_back(name + "=" + *value);

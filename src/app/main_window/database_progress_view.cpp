@@ -37,6 +37,7 @@ DatabaseProgressView::DatabaseProgressView(QWidget* parent)
   bar_->setFormat("%v / %m");
   log_->setObjectName("run-log");
   log_->setReadOnly(true);
+  log_->setLineWrapMode(QPlainTextEdit::NoWrap);
   log_->setMaximumBlockCount(kLogLines);
   log_->setPlaceholderText("The log of the last run");
   auto* figures = new QFormLayout;

@@ -19,11 +19,8 @@ void DatabaseRunHooks::handle_pending_events() {
 }
 
 void DatabaseRunHooks::process_events_once() {
-  if (window_ != nullptr) {
-    window_->process_events_once();
-  } else {
-    handle_pending_events();
-  }
+  if (window_ != nullptr) window_->process_events_once();
+  handle_pending_events();
 }
 
 void DatabaseRunHooks::show_activity(Activity activity) {

@@ -1,8 +1,9 @@
 // The hooks the Database page puts in front of the window's own while its processing loop
 // runs: every call still reaches the window's hooks (or nothing, without a window), and the
 // page also hears of state changes and messages to show its progress. Pending events are
-// handled about 20 times a second, also between files, so the window stays responsive and its
-// Stop button reaches the loop. Any hook added to UiHooks must be forwarded here too.
+// handled about 20 times a second, while a document is parsed and between documents, whatever
+// the window's own hooks do, so the window stays responsive and its Stop button reaches the
+// loop. Any hook added to UiHooks must be forwarded here too.
 #pragma once
 
 #include <chrono>

@@ -23,13 +23,34 @@
 
 namespace lorvane::testing {
 
+// The QApplication lives from the first test to the end of the last: it must go before the
+// toolkit's own globals do at exit.
+class UiEnvironment : public ::testing::Environment {
+ public:
+  static QApplication& application() {
+    static int argc = 1;
+    static char name[] = "lorvane_ui_tests";
+    static char* argv[] = {name, nullptr};
+    if (app_ == nullptr) {
+      if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+      app_ = new QApplication(argc, argv);
+    }
+    return *app_;
+  }
+  void SetUp() override { application(); }
+  void TearDown() override {
+    delete app_;
+    app_ = nullptr;
+  }
+
+ private:
+  static inline QApplication* app_ = nullptr;
+};
+inline ::testing::Environment* const kUiEnvironment =
+    ::testing::AddGlobalTestEnvironment(new UiEnvironment);
+
 inline QApplication& ui_application() {
-  static int argc = 1;
-  static char name[] = "lorvane_ui_tests";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
+  return UiEnvironment::application();
 }
 
 inline std::filesystem::path screenshots_folder() {

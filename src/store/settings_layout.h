@@ -34,8 +34,8 @@ struct SettingsPanelSpec {
 // Both pages, panel by panel, in display order.
 const std::vector<SettingsPanelSpec>& settings_layout();
 
-// What one widget shows after filling. Fields whose configuration value is none are left as
-// they are (no text, no tick, no choice).
+// What one widget shows after filling. A field whose configuration value is none gets no text,
+// tick or choice: its widget is emptied.
 struct SettingsFieldDisplay {
   std::string key;
   std::optional<std::string> text;  // a text field

@@ -112,6 +112,14 @@ TEST(SettingsPage, FillsFromTheConfigurationAndSavesItBack) {
   EXPECT_EQ(demo.session.config.db_name, "orders");
   EXPECT_EQ(demo.session.config.sqlite_db_path, demo.db.string());
   EXPECT_EQ(demo.session.config.nosql_pass, "doc-secret");
+
+  // Another configuration without a SQLite path: the field does not keep the one shown before.
+  demo.session.config.sqlite_db_path.reset();
+  demo.session.config.telegram_notifications.reset();
+  widget<QCheckBox>(page, "telegram-notifications")->setChecked(true);
+  page.rebuild();
+  EXPECT_EQ(widget<QLineEdit>(page, "sqlite-db-path")->text(), "");
+  EXPECT_FALSE(widget<QCheckBox>(page, "telegram-notifications")->isChecked());
 }
 
 TEST(SettingsPage, NeverShowsASecretReadably) {

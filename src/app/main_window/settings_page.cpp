@@ -135,10 +135,12 @@ void SettingsPage::rebuild() {
   QStringList problems;
   for (const SettingsFieldDisplay& shown : set_settings_to_fields(session_)) {
     QWidget* widget = field(shown.key);
-    if (auto* line = qobject_cast<QLineEdit*>(widget); line && shown.text) {
-      line->setText(QString::fromStdString(*shown.text));
-    } else if (auto* box = qobject_cast<QCheckBox*>(widget); box && shown.checked) {
-      box->setChecked(*shown.checked);
+    // A value of none empties its widget, so that nothing of a project shown before stays
+    // behind to be saved into this one.
+    if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+      line->setText(QString::fromStdString(shown.text.value_or("")));
+    } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+      box->setChecked(shown.checked.value_or(false));
     } else if (auto* list = qobject_cast<QComboBox*>(widget); list && shown.choice) {
       list->setCurrentIndex(*shown.choice);
     }

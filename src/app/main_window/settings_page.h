@@ -36,7 +36,8 @@ class SettingsPage : public QWidget {
   void set_file_chooser(std::function<QString(QWidget*)> chooser) { choose_file_ = chooser; }
 
  public slots:
-  // set-settings-to-ui: the widgets filled from the configuration.
+  // set-settings-to-ui: the widgets filled from the configuration (a value of none empties its
+  // widget).
   void rebuild();
   // A parse or a run goes on elsewhere in the window: the settings are not saved meanwhile.
   void set_busy(bool busy);

@@ -174,7 +174,7 @@ TEST(SettingsFill, ShowsEveryValueWithTheBackslashRuleAndNamesAMissingListEntry)
   EXPECT_EQ(find("source-database").choice, 1);
   EXPECT_EQ(find("target-database").choice, -1);
   EXPECT_EQ(find("db-pass").text, "secret");
-  EXPECT_FALSE(find("sqlite-db-path").text);  // none: the field is left as it is
+  EXPECT_FALSE(find("sqlite-db-path").text);  // none: no text
   EXPECT_FALSE(find("telegram-notifications").checked);
   EXPECT_EQ(out.text(),
             "Source DB: sqlite\nTarget DB: MySQL\n[WARNING] target-database \"MySQL\" of "

@@ -144,8 +144,8 @@ TEST(DatabasePage, StopEndsARunningLoopBeforeItsNextDocument) {
   ASSERT_TRUE(demo.session.parser_state.is_source_db_connected);
   DatabasePage page(demo.session);
   bool pressed = false;
-  QObject::connect(page.progress(), &DatabaseProgressView::progress_shown, &page,
-                   [&](int processed, int) {
+  QObject::connect(page.progress(), &DatabaseProgressView::processed_changed, &page,
+                   [&](int processed) {
                      if (processed < 1 || pressed) return;
                      pressed = true;
                      // Pressed while the loop runs: the window handles the click meanwhile.
@@ -201,10 +201,11 @@ TEST(DatabasePageScreenshot, DuringARun) {
   page.resize(1310, 640);
   page.show();
   bool saved = false;
-  QObject::connect(page.progress(), &DatabaseProgressView::progress_shown, &page,
-                   [&](int processed, int total) {
-                     if (saved || processed < total / 3) return;
+  QObject::connect(page.progress(), &DatabaseProgressView::processed_changed, &page,
+                   [&](int processed) {
+                     if (saved || processed < demo.rows / 3) return;
                      saved = true;
+                     page.progress()->show_processed(processed, true);
                      testing::save_screenshot(page, "database-page-running");
                    });
   QTest::mouseClick(page.start_button(), Qt::LeftButton);

@@ -69,7 +69,10 @@ void DatabaseProgressView::add_line(const std::string& line) {
 }
 
 void DatabaseProgressView::show_processed(int processed, bool now) {
-  processed_ = processed;
+  if (processed != processed_) {
+    processed_ = processed;
+    emit processed_changed(processed);
+  }
   if (!now && last_draw_.isValid() && last_draw_.elapsed() < kDrawIntervalMs) return;
   draw();
 }

@@ -36,7 +36,10 @@ class DatabaseProgressView : public QGroupBox {
   QPlainTextEdit* log() const { return log_; }
 
  signals:
+  // The figures were drawn.
   void progress_shown(int processed, int total);
+  // The number processed changed (every change, drawn or not).
+  void processed_changed(int processed);
 
  private:
   void draw();

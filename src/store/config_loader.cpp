@@ -1,66 +1,14 @@
 #include "store/config_loader.h"
 
-#include <array>
 #include <variant>
 
+#include "store/config_keys.h"
 #include "store/notation.h"
 #include "store/project_paths.h"
 
 namespace lorvane {
 
 namespace {
-
-// A field of Config and the kinds of value it takes.
-using FieldTarget =
-    std::variant<std::string Config::*, bool Config::*, std::optional<bool> Config::*,
-                 std::optional<std::string> Config::*, int Config::*>;
-
-struct ConfigField {
-  std::string_view key;
-  FieldTarget target;
-};
-
-const std::array<ConfigField, 28>& config_fields() {
-  static const std::array<ConfigField, 28> fields{{
-      {"root-xml-folder", &Config::root_xml_folder},
-      {"xml-filling-stat", &Config::xml_filling_stat},
-      {"ignore-namespaces", &Config::ignore_namespaces},
-      {"ignore-tag-attributes", &Config::ignore_tag_attributes},
-      {"use-same-morphology-for-same-file-name-pattern",
-       &Config::use_same_morphology_for_same_file_name_pattern},
-      {"skip-schema-version-tag", &Config::skip_schema_version_tag},
-      {"use-same-morphology-for-all-files-in-folder",
-       &Config::use_same_morphology_for_all_files_in_folder},
-      {"delete-data-before-insert", &Config::delete_data_before_insert},
-      {"connect-to-db-at-project-opening", &Config::connect_to_db_at_project_opening},
-      {"source-database", &Config::source_database},
-      {"target-database", &Config::target_database},
-      {"bot-chatID", &Config::bot_chat_id},
-      {"bot-token", &Config::bot_token},
-      {"telegram-notifications", &Config::telegram_notifications},
-      {"db-driver", &Config::db_driver},
-      {"db-server", &Config::db_server},
-      {"db-port", &Config::db_port},
-      {"db-name", &Config::db_name},
-      {"db-user", &Config::db_user},
-      {"db-pass", &Config::db_pass},
-      {"sqlite-driver-name", &Config::sqlite_driver_name},
-      {"sqlite-db-path", &Config::sqlite_db_path},
-      {"nosql-url", &Config::nosql_url},
-      {"append-subsection-name-to-nosql-url", &Config::append_subsection_name_to_nosql_url},
-      {"nosql-login", &Config::nosql_login},
-      {"nosql-pass", &Config::nosql_pass},
-      {"http-timeout", &Config::http_timeout_seconds},
-      {"telegram-api-url", &Config::telegram_api_url},
-  }};
-  return fields;
-}
-
-const ConfigField* find_field(std::string_view key) {
-  for (const auto& field : config_fields())
-    if (equal_ignoring_case(field.key, key)) return &field;
-  return nullptr;
-}
 
 // The evaluated value: the words true, false and none stand for values; any other bare word has
 // no value here.
@@ -76,7 +24,7 @@ std::optional<Value> evaluate(const Value& v) {
 }
 
 // Stores `v` into the field; returns what the field expects when the kind does not fit.
-std::optional<std::string> store(Config& config, const FieldTarget& target, const Value& v) {
+std::optional<std::string> store(Config& config, const ConfigFieldTarget& target, const Value& v) {
   struct Visitor {
     Config& config;
     const Value& v;
@@ -139,7 +87,7 @@ EvaluatedConfig evaluate_config(const Value& block, const std::filesystem::path&
     if (i + 1 >= values.size())
       return {std::nullopt, where + "the key " + key.spelling() +
                                 " has no value; the configuration was not changed"};
-    const ConfigField* field = find_field(key.spelling());
+    const ConfigField* field = find_config_field(key.spelling());
     if (!field) continue;  // not a setting of this program
     auto evaluated = evaluate(values[i + 1]);
     std::optional<std::string> expected;

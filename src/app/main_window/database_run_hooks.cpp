@@ -1,0 +1,70 @@
+#include "app/main_window/database_run_hooks.h"
+
+#include <QCoreApplication>
+
+namespace lorvane {
+
+namespace {
+constexpr auto kEventInterval = std::chrono::milliseconds(50);
+}
+
+DatabaseRunHooks::DatabaseRunHooks(UiHooks* window, Listener listener)
+    : window_(window), listener_(std::move(listener)) {}
+
+void DatabaseRunHooks::handle_pending_events() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_events_ < kEventInterval) return;
+  last_events_ = now;
+  QCoreApplication::processEvents();
+}
+
+void DatabaseRunHooks::process_events_once() {
+  if (window_ != nullptr) window_->process_events_once();
+  handle_pending_events();
+}
+
+void DatabaseRunHooks::show_activity(Activity activity) {
+  if (window_ != nullptr) window_->show_activity(activity);
+}
+
+void DatabaseRunHooks::set_message_line(std::string_view text) {
+  if (window_ != nullptr) window_->set_message_line(text);
+  if (listener_.message) listener_.message(text);
+}
+
+void DatabaseRunHooks::clear_parse_views() {
+  if (window_ != nullptr) window_->clear_parse_views();
+}
+
+void DatabaseRunHooks::add_unknown_chain_line(std::string_view line) {
+  if (window_ != nullptr) window_->add_unknown_chain_line(line);
+}
+
+std::string DatabaseRunHooks::file_field_text() {
+  return window_ != nullptr ? window_->file_field_text() : std::string();
+}
+
+void DatabaseRunHooks::show_db_connection_status(std::string_view text) {
+  if (window_ != nullptr) window_->show_db_connection_status(text);
+  if (listener_.message) listener_.message(text);
+}
+
+void DatabaseRunHooks::update_processing_state() {
+  if (window_ != nullptr) window_->update_processing_state();
+  if (listener_.state_changed) listener_.state_changed();
+  handle_pending_events();
+}
+
+void DatabaseRunHooks::show_section_list() {
+  if (window_ != nullptr) window_->show_section_list();
+}
+
+void DatabaseRunHooks::remove_unknown_chain_line(std::size_t index) {
+  if (window_ != nullptr) window_->remove_unknown_chain_line(index);
+}
+
+void DatabaseRunHooks::show_data() {
+  if (window_ != nullptr) window_->show_data();
+}
+
+}  // namespace lorvane

@@ -40,31 +40,31 @@ void DatabaseRunHooks::add_unknown_chain_line(std::string_view line) {
   if (window_ != nullptr) window_->add_unknown_chain_line(line);
 }
 
-std::string DatabaseRunHooks::file_field_text() {
-  return window_ != nullptr ? window_->file_field_text() : std::string();
-}
-
 void DatabaseRunHooks::show_db_connection_status(std::string_view text) {
   if (window_ != nullptr) window_->show_db_connection_status(text);
   if (listener_.message) listener_.message(text);
 }
 
-void DatabaseRunHooks::update_processing_state() {
-  if (window_ != nullptr) window_->update_processing_state();
+void DatabaseRunHooks::update_processing_state(bool active, int processed_count) {
+  if (window_ != nullptr) window_->update_processing_state(active, processed_count);
   if (listener_.state_changed) listener_.state_changed();
   handle_pending_events();
 }
 
-void DatabaseRunHooks::show_section_list() {
-  if (window_ != nullptr) window_->show_section_list();
+void DatabaseRunHooks::show_section_list(const Value& statistics) {
+  if (window_ != nullptr) window_->show_section_list(statistics);
 }
 
 void DatabaseRunHooks::remove_unknown_chain_line(std::size_t index) {
   if (window_ != nullptr) window_->remove_unknown_chain_line(index);
 }
 
-void DatabaseRunHooks::show_data() {
-  if (window_ != nullptr) window_->show_data();
+void DatabaseRunHooks::show_data(const Value& data) {
+  if (window_ != nullptr) window_->show_data(data);
+}
+
+void DatabaseRunHooks::project_opened() {
+  if (window_ != nullptr) window_->project_opened();
 }
 
 }  // namespace lorvane

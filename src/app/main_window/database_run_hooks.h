@@ -28,12 +28,12 @@ class DatabaseRunHooks : public UiHooks {
   void set_message_line(std::string_view text) override;
   void clear_parse_views() override;
   void add_unknown_chain_line(std::string_view line) override;
-  std::string file_field_text() override;
   void show_db_connection_status(std::string_view text) override;
-  void update_processing_state() override;
-  void show_section_list() override;
+  void update_processing_state(bool active, int processed_count) override;
+  void show_section_list(const Value& statistics) override;
   void remove_unknown_chain_line(std::size_t index) override;
-  void show_data() override;
+  void show_data(const Value& data) override;
+  void project_opened() override;
 
  private:
   void handle_pending_events();

@@ -200,7 +200,7 @@ CommandLineOutcome redefine_config_by_cmd_args(Session& session) {
 }
 
 std::string_view command_line_summary() {
-  return "lorvane -proj=NAME [-job=N] [-start] [-noui] [-lu] [-su]\n"
+  return "lorvane -proj=NAME [-job=N] [-start] [-noui] [-workers=N] [-lu] [-su]\n"
          "        [-file=PATH.xml -format=sql|json [-outfolder=DIR]]\n"
          "        [-folder=DIR [-recursive] -format=sql|json [-outfolder=DIR]]\n"
          "lorvane --help | --version\n";

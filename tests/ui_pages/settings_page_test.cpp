@@ -145,10 +145,10 @@ TEST(SettingsPage, NeverShowsASecretReadably) {
 
 TEST(SettingsPage, AValueMissingFromAListIsNamedAndNotSaved) {
   SettingsProject demo;
-  std::string config = read_text(demo.project / "config.txt");
-  DemoProject::set(config, "source-database", "\"MySQL\"");
-  write_text(demo.project / "config.txt", config);
-  load_job_config(demo.session);
+  // config.txt itself cannot bring such a value (its loader refuses a database it does not
+  // know), but a configuration held in memory can.
+  const std::string config = read_text(demo.project / "config.txt");
+  demo.session.config.source_database = "MySQL";
   SettingsPage page(demo.session);
   EXPECT_EQ(widget<QComboBox>(page, "source-database")->currentIndex(), -1);
   EXPECT_EQ(page.status_labels()[0]->text(),

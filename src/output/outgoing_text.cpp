@@ -111,7 +111,8 @@ std::vector<std::string> mend_document_text(Value& document) {
   // document order (no recursion: the depth is the document's).
   std::vector<Value> pending;
   std::vector<Value> inner;
-  const auto visit = [&](Value& v, const std::string& key) {
+  // `key` is the value's key (a word or, in a map, any value), or null outside a pair.
+  const auto visit = [&](Value& v, const Value* key) {
     if (v.is_block() || v.is_map()) {
       inner.push_back(v);  // shares the container, so its values change in place
       return;
@@ -122,20 +123,21 @@ std::vector<std::string> mend_document_text(Value& document) {
                                  : Value::file(mended_text(v.as_string()));
     mended.set_new_line(v.new_line());
     v = std::move(mended);
-    if (seen.insert(key).second) keys.push_back(key);
+    std::string name;
+    if (key != nullptr) name = key->has_symbol() ? key->spelling() : form(*key);
+    if (seen.insert(name).second) keys.push_back(std::move(name));
   };
   pending.push_back(document);
   while (!pending.empty()) {
     const Value container = std::move(pending.back());
     pending.pop_back();
     if (container.is_map()) {
-      for (Map::Entry& entry : container.as_map().entries())
-        visit(entry.value, entry.key.has_symbol() ? entry.key.spelling() : form(entry.key));
+      for (Map::Entry& entry : container.as_map().entries()) visit(entry.value, &entry.key);
     } else if (container.is_block()) {
       std::vector<Value>& values = container.as_block().values;
       for (std::size_t i = 0; i < values.size(); ++i) {
         const bool is_member = i % 2 == 1 && values[i - 1].has_symbol();
-        visit(values[i], is_member ? values[i - 1].spelling() : std::string());
+        visit(values[i], is_member ? &values[i - 1] : nullptr);
       }
     }
     pending.insert(pending.end(), std::make_move_iterator(inner.rbegin()),

@@ -4,7 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "output/json_output.h"
+#include "output/sql_output.h"
 #include "output/sql_text.h"
+#include "output_session.h"
 #include "store/notation.h"
 
 namespace lorvane {
@@ -40,7 +43,7 @@ TEST(OutgoingText, IllFormedSequencesAreReplacedAsTheJsonWriterReplacesThem) {
        "0123456789abcdef" + kFffd + "0123456789"},
   };
   for (const auto& [text, expected] : cases) {
-    SCOPED_TRACE(testing::PrintToString(text));
+    SCOPED_TRACE(::testing::PrintToString(text));
     EXPECT_FALSE(is_outgoing_text(text));
     EXPECT_EQ(mended_text(text), expected);
     EXPECT_EQ(json_replaced(text), expected);
@@ -100,6 +103,24 @@ TEST(OutgoingText, DocumentsAreMendedAtEveryDepthAndTheKeysNamedOnce) {
   EXPECT_EQ(shared.as_string(), std::string("n\0", 2));
   EXPECT_EQ(form(document.as_block().values[3]), "ok");
   EXPECT_TRUE(mend_document_text(document).empty());
+}
+
+TEST(OutgoingText, EachOutputMendsTheDocumentAndWarnsOnce) {
+  const std::string warning = "[WARNING] NUL or invalid UTF-8 replaced by U+FFFD in key: name\n";
+  for (const bool json : {true, false}) {
+    SCOPED_TRACE(json ? "json" : "sql");
+    testing::OutputSession out(
+        "section: s sub-section: people template: [id: none name: none] data: [id: 1 name: "
+        "\"x\"]");
+    out.session.data.as_block().values[3] = Value::string(std::string("a\0b", 3));
+    ASSERT_FALSE(json ? convert_data_to_json(out.session)
+                      : data_to_sql(out.session, SqlMode::PlainText));
+    const std::string& text = json ? out.session.json_data : out.session.full_plain_text_sql;
+    EXPECT_NE(text.find("a" + kFffd + "b"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\\u0000"), std::string::npos) << text;
+    EXPECT_EQ(out.console().find(warning), out.console().rfind(warning)) << out.console();
+    EXPECT_NE(out.console().find(warning), std::string::npos) << out.console();
+  }
 }
 
 }  // namespace

@@ -337,6 +337,12 @@ void LocalFilePage::open_chosen_project() {
   if (!chosen_project_) return;
   // Opening reloads every rule map: no run may hold them meanwhile.
   guarded([this] { open_project(session_, *chosen_project_); });
+  // A project whose folder is missing was not opened, though it is named now: nothing may start
+  // or write until a project opens.
+  const auto& name = session_.project_state.project_name;
+  std::error_code ec;
+  if (!name || !std::filesystem::is_directory(session_.folders.projects_folder() / *name, ec))
+    enable_project_buttons(false);
 }
 
 void LocalFilePage::new_project_pressed() {

@@ -393,7 +393,6 @@ void LocalFilePage::show_sections(const Value& sections) {
                        const Value& subsection, bool best) {
     auto* radio = new QRadioButton(label);
     radio->setFixedHeight(25);
-    if (!subsection.is_none()) radio->setContentsMargins(0, 0, 0, 0);
     radio->setStyleSheet(QString("QRadioButton { %1 %2 }")
                              .arg(subsection.is_none() ? "" : "margin-left: 20px;")
                              .arg(color_style(color)));
@@ -776,7 +775,6 @@ void LocalFilePage::show_data(const Value& record) {
 void LocalFilePage::set_busy(bool busy) {
   // While a run holds the engine only the activity shows; nothing here may start another run
   // or change the project under it.
-  for (QPushButton* b : buttons_) b->setProperty("busy", busy);
   setEnabled(!busy);
 }
 

@@ -349,6 +349,20 @@ class LocalFilePageTest : public QObject {
     QVERIFY2(ignores.find("\"Note\"") == std::string::npos, ignores.c_str());
   }
 
+  void activityIndicator() {
+    UiProject p;
+    LocalFilePage& page = p.local();
+    QCOMPARE(page.activity_indicator()->toolTip(), QString());
+    page.select_xml_file(QString::fromStdString(kSample.string()));
+    QTest::mouseClick(page.button("Parse"), Qt::LeftButton);
+    // After the run the indicator shows the last value placed, green.
+    QCOMPARE(page.activity_indicator()->toolTip(), QString("value placed"));
+    QVERIFY(page.activity_indicator()->styleSheet().contains("rgb(40, 170, 70)"));
+    p.window().clear_parse_views();
+    QCOMPARE(page.activity_indicator()->toolTip(), QString("idle"));
+    QVERIFY(page.activity_indicator()->styleSheet().contains("transparent"));
+  }
+
   void jsonAndSqlAreas() {
     UiProject p;
     LocalFilePage& page = p.local();

@@ -1,5 +1,6 @@
 // The window as a whole: title, size and pages, the About page, the hooks' throttled event
 // handling, and a close asked for while a run holds the engine.
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTabWidget>
@@ -56,6 +57,21 @@ class MainWindowTest : public QObject {
     QVERIFY2(handled_rounds >= 2 && handled_rounds <= 4,
              QByteArray::number(qulonglong(handled_rounds)));
     QVERIFY(calls > 100 * handled_rounds);
+  }
+
+  void sizeAndLastProjectRememberedInTheUserFolder() {
+    UiProject p;
+    p.window().resize(900, 500);
+    QVERIFY(p.window().close());
+    QVERIFY(std::filesystem::exists(p.home() / "Lorvane" / "window.ini"));
+    std::filesystem::create_directories(p.project_folder("aaa"));  // listed before "demo"
+    p.session().project_state.project_name.reset();  // as at a start without a project
+    MainWindow again(p.session());
+    // (the offscreen platform adds its frame to the restored height)
+    QCOMPARE(again.width(), 900);
+    QVERIFY2(again.height() >= 500 && again.height() < 560, QByteArray::number(again.height()));
+    QCOMPARE(again.local_file_page()->project_list()->currentText(), QString("demo"));
+    QVERIFY(!std::filesystem::exists(p.project_folder() / "window.ini"));
   }
 
   void closingDuringARunWaitsForItsEnd() {

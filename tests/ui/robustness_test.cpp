@@ -2,6 +2,7 @@
 // a fixed random order over every button and radio button of the "Local File" and "Rules" pages.
 // The window must stay usable, write nothing into a missing project, and never crash.
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -68,6 +69,30 @@ class RobustnessTest : public QObject {
     }
     QVERIFY(page.isEnabled());
     QVERIFY(!p.session().engine_run_active);
+  }
+
+  void openingAMissingProjectLeavesNothingToStartOrWrite() {
+    UiProject p;
+    LocalFilePage& page = p.local();
+    fs::create_directories(p.project_folder("gone"));
+    page.fill_project_list();
+    const int index = page.project_list()->findText("gone");
+    page.project_list()->setCurrentIndex(index);
+    emit page.project_list()->activated(index);
+    fs::remove_all(p.project_folder("gone"));
+    QTest::mouseClick(page.open_button(), Qt::LeftButton);
+    QVERIFY(p.output().find("[ERROR] project folder do not exists:") != std::string::npos);
+    for (const char* b : {"Morpology", "Parse", "To SQL", "Add Section", "Add Subsection"})
+      QVERIFY2(!page.button(b)->isEnabled(), b);
+    QWidget* panel = p.rules().section_panel(RulesPage::Editor::Grow, "notice");
+    for (QPushButton* b : panel->findChildren<QPushButton*>()) b->click();
+    QVERIFY(!fs::exists(p.project_folder("gone")));
+    // The open button still opens a project that exists.
+    const int demo = page.project_list()->findText("demo");
+    page.project_list()->setCurrentIndex(demo);
+    emit page.project_list()->activated(demo);
+    QTest::mouseClick(page.open_button(), Qt::LeftButton);
+    QVERIFY(page.button("Parse")->isEnabled());
   }
 
   void clicksInAnyOrderNeverCrash() {

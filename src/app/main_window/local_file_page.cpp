@@ -337,6 +337,12 @@ void LocalFilePage::open_chosen_project() {
   if (!chosen_project_) return;
   // Opening reloads every rule map: no run may hold them meanwhile.
   guarded([this] { open_project(session_, *chosen_project_); });
+  // A project whose folder is missing was not opened, though it is named now: nothing may start
+  // or write until a project opens.
+  const auto& name = session_.project_state.project_name;
+  std::error_code ec;
+  if (!name || !std::filesystem::is_directory(session_.folders.projects_folder() / *name, ec))
+    enable_project_buttons(false);
 }
 
 void LocalFilePage::new_project_pressed() {
@@ -387,7 +393,6 @@ void LocalFilePage::show_sections(const Value& sections) {
                        const Value& subsection, bool best) {
     auto* radio = new QRadioButton(label);
     radio->setFixedHeight(25);
-    if (!subsection.is_none()) radio->setContentsMargins(0, 0, 0, 0);
     radio->setStyleSheet(QString("QRadioButton { %1 %2 }")
                              .arg(subsection.is_none() ? "" : "margin-left: 20px;")
                              .arg(color_style(color)));
@@ -770,7 +775,6 @@ void LocalFilePage::show_data(const Value& record) {
 void LocalFilePage::set_busy(bool busy) {
   // While a run holds the engine only the activity shows; nothing here may start another run
   // or change the project under it.
-  for (QPushButton* b : buttons_) b->setProperty("busy", busy);
   setEnabled(!busy);
 }
 

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFont>
 #include <QLabel>
-#include <QListWidget>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>

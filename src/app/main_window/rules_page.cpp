@@ -119,7 +119,16 @@ QWidget* RulesPage::editor(Editor e) const {
 }
 
 bool RulesPage::may_write() const {
-  return session_.project_state.project_name.has_value() && !session_.engine_run_active;
+  const auto& name = session_.project_state.project_name;
+  if (!name || session_.engine_run_active) return false;
+  // A project named but not opened (its folder is missing) is never written.
+  std::error_code ec;
+  if (!std::filesystem::is_directory(session_.folders.projects_folder() / *name, ec)) {
+    session_.console.line("[ERROR] project folder do not exists:",
+                          (session_.folders.projects_folder() / *name).string());
+    return false;
+  }
+  return true;
 }
 
 void RulesPage::set_busy(bool busy) {

@@ -10,11 +10,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
 
 #include "app/main_window/database_console_lines.h"
 #include "app/main_window/database_progress_view.h"
 #include "app/main_window/database_run_hooks.h"
 #include "app/main_window/job_panels.h"
+#include "core/engine_run.h"
 #include "jobs/database_links.h"
 #include "jobs/job_queries.h"
 #include "jobs/processing_loop.h"
@@ -231,6 +233,15 @@ void DatabasePage::start_or_stop() {
 }
 
 void DatabasePage::run() {
+  // One engine run at a time: the window's parse and detection wait for this one to end.
+  std::optional<EngineRun> engine_run = EngineRun::try_start(session_);
+  if (!engine_run) {
+    running_ = false;
+    update_start_button();
+    update_enabled();
+    emit run_finished();
+    return;
+  }
   progress_->start(waiting_rows(session_));
   int seen = session_.parser_state.processed_count;
   int processed = 0;

@@ -5,12 +5,15 @@
 #include <QDir>
 #include <QFont>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/main_window/database_page.h"
 #include "app/main_window/local_file_page.h"
 #include "app/main_window/rules_page.h"
+#include "app/main_window/settings_page.h"
 #include "app/main_window/window_settings.h"
 #include "app/system_env.h"
 
@@ -41,6 +44,15 @@ QWidget* about_page(QLabel*& folder) {
   return page;
 }
 
+// A page taller than the window scrolls instead of growing the window past its size.
+QScrollArea* scrolled(QWidget* page) {
+  auto* area = new QScrollArea;
+  area->setWidget(page);
+  area->setWidgetResizable(true);
+  area->setFrameShape(QFrame::NoFrame);
+  return area;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(Session& session, QWidget* parent) : QMainWindow(parent), session_(session) {
@@ -48,13 +60,12 @@ MainWindow::MainWindow(Session& session, QWidget* parent) : QMainWindow(parent),
   resize(1310, 640);
   tabs_ = new QTabWidget;
   local_file_ = new LocalFilePage(session_);
-  // The "Database" and "Settings" pages are plugged in here.
-  database_ = new QWidget;
-  settings_ = new QWidget;
+  database_ = new DatabasePage(session_);
+  settings_ = new SettingsPage(session_);
   rules_ = new RulesPage(session_);
   tabs_->addTab(local_file_, "Local File");
-  tabs_->addTab(database_, "Database");
-  tabs_->addTab(settings_, "Settings");
+  tabs_->addTab(scrolled(database_), "Database");
+  tabs_->addTab(scrolled(settings_), "Settings");
   tabs_->addTab(rules_, "Rules");
   tabs_->addTab(about_page(about_folder_), "About");
   setCentralWidget(tabs_);
@@ -64,6 +75,10 @@ MainWindow::MainWindow(Session& session, QWidget* parent) : QMainWindow(parent),
 
   connect(local_file_, &LocalFilePage::busy_changed, this, &MainWindow::set_busy);
   connect(rules_, &RulesPage::busy_changed, this, &MainWindow::set_busy);
+  // A processing run of the Database page: the other pages wait for it; the page itself keeps
+  // its Stop button.
+  connect(database_, &DatabasePage::run_started, this, [this] { set_other_pages_busy(true); });
+  connect(database_, &DatabasePage::run_finished, this, [this] { set_other_pages_busy(false); });
   connect(local_file_, &LocalFilePage::rules_changed, rules_, &RulesPage::rebuild);
   connect(rules_, &RulesPage::templates_changed, this,
           [this] { local_file_->show_sections(session_.project_state.data_templates); });
@@ -88,10 +103,15 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::set_busy(bool busy) {
+  database_->set_busy(busy);
+  set_other_pages_busy(busy);
+}
+
+void MainWindow::set_other_pages_busy(bool busy) {
   local_file_->set_busy(busy);
   rules_->set_busy(busy);
+  settings_->set_busy(busy);
   if (!busy) local_file_->show_activity(last_activity_);
-  // The "Database" and "Settings" pages take set_busy(busy) here too.
   if (!busy && close_when_idle_) QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
 }
 
@@ -116,7 +136,13 @@ void MainWindow::show_activity(Activity activity) {
 }
 
 void MainWindow::set_message_line(std::string_view text) {
-  message_line_->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  const QString line = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  message_line_->setText(line);
+  database_->set_message(line);
+}
+
+void MainWindow::update_processing_state(bool /*active*/, int /*processed_count*/) {
+  database_->show_processing_state();
 }
 
 void MainWindow::clear_parse_views() {
@@ -148,7 +174,8 @@ void MainWindow::show_data(const Value& record) {
 void MainWindow::project_opened() {
   local_file_->project_opened();
   rules_->rebuild();
-  // The "Database" and "Settings" pages rebuild() here too.
+  database_->rebuild();
+  settings_->rebuild();
   about_folder_->setText(QString::fromStdString(native_path(session_.folders.app_data_folder)));
   remember_last_project(session_);
 }

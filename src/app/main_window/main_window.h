@@ -17,6 +17,8 @@ namespace lorvane {
 
 class LocalFilePage;
 class RulesPage;
+class DatabasePage;
+class SettingsPage;
 
 class MainWindow final : public QMainWindow, public UiHooks {
   Q_OBJECT
@@ -28,8 +30,8 @@ class MainWindow final : public QMainWindow, public UiHooks {
   LocalFilePage* local_file_page() const { return local_file_; }
   RulesPage* rules_page() const { return rules_; }
   QTabWidget* tabs() const { return tabs_; }
-  QWidget* database_page() const { return database_; }
-  QWidget* settings_page() const { return settings_; }
+  DatabasePage* database_page() const { return database_; }
+  SettingsPage* settings_page() const { return settings_; }
   QLabel* message_line() const { return message_line_; }
 
   // UiHooks.
@@ -39,6 +41,7 @@ class MainWindow final : public QMainWindow, public UiHooks {
   void clear_parse_views() override;
   void add_unknown_chain_line(std::string_view line) override;
   void show_db_connection_status(std::string_view text) override;
+  void update_processing_state(bool active, int processed_count) override;
   void show_section_list(const Value& statistics) override;
   void remove_unknown_chain_line(std::size_t index) override;
   void show_data(const Value& record) override;
@@ -58,11 +61,12 @@ class MainWindow final : public QMainWindow, public UiHooks {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void set_other_pages_busy(bool busy);
   Session& session_;
   QTabWidget* tabs_ = nullptr;
   LocalFilePage* local_file_ = nullptr;
-  QWidget* database_ = nullptr;
-  QWidget* settings_ = nullptr;
+  DatabasePage* database_ = nullptr;
+  SettingsPage* settings_ = nullptr;
   RulesPage* rules_ = nullptr;
   QLabel* about_folder_ = nullptr;
   QLabel* message_line_ = nullptr;

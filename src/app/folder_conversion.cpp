@@ -259,6 +259,10 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
     console.line("[ERROR] Unknow output format:", request.format);
     return outcome;
   }
+  if (request.folder.empty()) {
+    console.line("[ERROR] Input folder do not exists:", "(none given)");
+    return outcome;
+  }
   const fs::path folder = resolve_against_data_folder(session, request.folder);
   std::optional<std::string> output_root;
   if (request.output_folder) {

@@ -112,6 +112,7 @@ CommandLineOutcome redefine_config_by_cmd_args(Session& session) {
   auto& state = session.parser_state;
   ConversionRequest request;
   std::optional<FolderRequest> folder;
+  bool recursive = false;
   for (const std::string& argument : session.args) {
     if (argument_contains(argument, "-job")) set_job_number(session, argument);
     if (argument_contains(argument, "-start")) {
@@ -141,13 +142,11 @@ CommandLineOutcome redefine_config_by_cmd_args(Session& session) {
       if (!folder) folder.emplace();
       folder->folder = after_first_equals(argument).value_or("");
     }
-    if (argument_contains(argument, "-recursive")) {
-      if (!folder) folder.emplace();
-      folder->recursive = true;
-    }
+    if (argument_contains(argument, "-recursive")) recursive = true;
   }
 
-  if (folder && !folder->folder.empty()) {
+  if (folder) {
+    folder->recursive = recursive;
     // Converted before any single file, from the project as it was opened.
     outcome.conversion_ran = true;
     if (!request.format) {

@@ -152,32 +152,50 @@ double rate(std::uintmax_t bytes, double seconds) {
   return seconds > 0 ? megabytes(bytes) / seconds : 0;
 }
 
-// The progress line on standard error, only when it is a terminal, at most ten times a second.
+// The progress line on standard error, only when it is a terminal, redrawn at most ten times a
+// second. When standard output goes to the same terminal, the line is wiped before a console
+// line is written (and drawn again at the next redraw); otherwise it stays until the end.
 class Progress {
  public:
-  explicit Progress(std::size_t total) : total_(total), shown_(::isatty(STDERR_FILENO) == 1) {}
-  void update(std::size_t done, std::size_t failures, std::uintmax_t bytes, Clock::time_point start,
-              bool force = false) {
+  explicit Progress(std::size_t total)
+      : total_(total),
+        shown_(::isatty(STDERR_FILENO) == 1),
+        shares_terminal_(shown_ && ::isatty(STDOUT_FILENO) == 1) {}
+  void update(std::size_t done, std::size_t failures, std::uintmax_t bytes,
+              Clock::time_point start) {
     if (!shown_) return;
     const auto now = Clock::now();
-    if (!force && now - last_ < std::chrono::milliseconds(100)) return;
+    if (visible_ && now - last_ < std::chrono::milliseconds(100)) return;
+    if (!visible_ && drawn_once_ && now - last_ < std::chrono::milliseconds(100)) return;
     last_ = now;
     const double seconds = std::chrono::duration<double>(now - start).count();
-    std::string text = fmt::format("\r{}/{} files, {} failed, {:.1f} MB/s", done, total_, failures,
+    std::string text = fmt::format("{}/{} files, {} failed, {:.1f} MB/s", done, total_, failures,
                                    rate(bytes, seconds));
-    std::fputs(text.c_str(), stderr);
+    const std::size_t width = text.size();
+    if (text.size() < width_) text.append(width_ - text.size(), ' ');  // over a longer line
+    std::fputs(("\r" + text).c_str(), stderr);
     std::fflush(stderr);
-    width_ = std::max(width_, text.size());
+    width_ = width;
+    visible_ = true;
+    drawn_once_ = true;
+  }
+  // Before a console line: wipes the line when both go to the terminal.
+  void before_console_line() {
+    if (shares_terminal_) clear();
   }
   void clear() {
-    if (!shown_ || width_ == 0) return;
+    if (!visible_) return;
     std::fputs(("\r" + std::string(width_, ' ') + "\r").c_str(), stderr);
     std::fflush(stderr);
+    visible_ = false;
   }
 
  private:
   std::size_t total_;
   bool shown_;
+  bool shares_terminal_;
+  bool visible_ = false;
+  bool drawn_once_ = false;
   Clock::time_point last_{};
   std::size_t width_ = 0;
 };
@@ -257,6 +275,10 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
   const OutputFormat format = output_format(request.format);
   if (format == OutputFormat::Unknown) {
     console.line("[ERROR] Unknow output format:", request.format);
+    return outcome;
+  }
+  if (request.folder.empty()) {
+    console.line("[ERROR] Input folder do not exists:", "(none given)");
     return outcome;
   }
   const fs::path folder = resolve_against_data_folder(session, request.folder);
@@ -339,7 +361,7 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
     FileResult r = results.take(i);
     if (!r.converted) ++outcome.failures;
     bytes_done += inputs[i].bytes;
-    progress.clear();
+    progress.before_console_line();
     console.line(r.line);
     progress.update(i + 1, outcome.failures, bytes_done, start);
   }

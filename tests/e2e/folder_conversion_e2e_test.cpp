@@ -170,6 +170,7 @@ TEST_F(FolderConversion, RefusedRequestsConvertNothing) {
   const Case cases[] = {
       {{"-noui", "-folder=" + (home.path() / "missing").string(), "-format=sql"},
        "[ERROR] Input folder do not exists: " + (home.path() / "missing").string()},
+      {{"-noui", "-folder=", "-format=sql"}, "[ERROR] Input folder do not exists: (none given)"},
       {{"-noui", "-folder=" + in().string(), "-format=csv"}, "[ERROR] Unknow output format: csv"},
       {{"-noui", "-folder=" + in().string()}, "[WARNING] You should specify output format"},
       {{"-noui", "-folder=" + in().string(), "-format=sql",

@@ -89,6 +89,12 @@ const CurlApi* api() {
 
 }  // namespace
 
+// curl declares curl_easy_setopt and curl_easy_getinfo with an enum before the "...": an int
+// underneath, so va_start is sound, but clang cannot know that and warns.
+#ifdef __clang__
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 extern "C" {
 
 CURLcode curl_global_init(long flags) {

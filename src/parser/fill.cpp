@@ -52,6 +52,8 @@ bool in_tilda_list(const Session& session, const Value& key) {
 
 void forget_tilda_key(Session& session, const Value& key) {
   auto& list = session.parser_state.list_of_tilda_words.as_block().values;
+  // Most templates have no "~" keys: nothing to look for.
+  if (list.empty() && session.parser_state.tilda_words_with_values.as_map().empty()) return;
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (keys_equal(*it, key)) {
       list.erase(it);

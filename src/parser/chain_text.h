@@ -38,7 +38,7 @@ struct ChainMemo {
 // whether they list the chain.
 struct IgnoreMemo {
   const void* cache = nullptr;
-  std::uint64_t entries_serial = 0;
+  std::uint64_t entries_generation = 0;
   bool listed = false;
 };
 

@@ -1,6 +1,13 @@
 #include "parser/chain_text.h"
 
+#include <atomic>
+
 namespace lorvane {
+
+std::uint64_t unique_generation() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 namespace {
 

@@ -25,19 +25,17 @@
 
 namespace lorvane {
 
-// The last rule lookup of a chain: by which table (and its build), for which section, and what
-// it gave.
+// The last rule lookup of a chain: by which build of a rule table (its serial, unique in the
+// process), for which section, and what it gave.
 struct ChainMemo {
-  const void* rules = nullptr;
   std::uint64_t rules_serial = 0;
   const Symbol* section = nullptr;
   Value key;
 };
 
-// The last ignore-set lookup of a chain: in which cache, against which load of its entries, and
-// whether they list the chain.
+// The last ignore-set lookup of a chain: against which load of a cache's entries (its
+// generation, unique in the process), and whether they list the chain.
 struct IgnoreMemo {
-  const void* cache = nullptr;
   std::uint64_t entries_generation = 0;
   bool listed = false;
 };

@@ -120,7 +120,7 @@ void IgnoreFileCache::load_if_changed(Session& session, const std::filesystem::p
                                       const FileStamp& stamp) {
   if (loaded_ && loaded_path_.native() == file.native() && stamp == loaded_stamp_) return;
   entries_.clear();
-  ++entries_generation_;
+  entries_generation_ = unique_generation();
   loaded_path_ = file;
   loaded_stamp_ = stamp;
   loaded_ = true;
@@ -161,12 +161,12 @@ IgnoreFileCache::Check IgnoreFileCache::check(Session& session, const Value& sec
     load_if_changed(session, for_path_, stamp);
     loaded_for_ = file_generation_;
   }
-  if (memo && memo->cache == this && memo->entries_generation == entries_generation_) {
+  if (memo && memo->entries_generation == entries_generation_) {
     result.listed = memo->listed;
     return result;
   }
   result.listed = entries_.find(key) != entries_.end();
-  if (memo) *memo = {this, entries_generation_, result.listed};
+  if (memo) *memo = {entries_generation_, result.listed};
   return result;
 }
 

@@ -76,8 +76,7 @@ class IgnoreFileCache {
   // for it and the memo made from them. Nothing otherwise. Changes nothing.
   std::optional<bool> quick_listed(const IgnoreMemo& memo) const {
     if (!steady_ || !steady_path_known_ || !stamp_fresh_ || !stamp_.exists) return std::nullopt;
-    if (loaded_for_ != file_generation_ || memo.cache != this ||
-        memo.entries_generation != entries_generation_)
+    if (loaded_for_ != file_generation_ || memo.entries_generation != entries_generation_)
       return std::nullopt;
     if (std::chrono::steady_clock::now() - stamp_at_ >= kRecheckInterval) return std::nullopt;
     return memo.listed;
@@ -98,7 +97,7 @@ class IgnoreFileCache {
   // loaded_for_.
   std::uint64_t file_generation_ = 1;
   std::uint64_t loaded_for_ = 0;
-  std::uint64_t entries_generation_ = 0;
+  std::uint64_t entries_generation_ = unique_generation();
 
   // file_for's memory: what the path was made from, and the path.
   std::string for_app_folder_;

@@ -32,7 +32,7 @@ std::string ChainRules::join_chain(const std::vector<std::string>& stack) {
 
 void ChainRules::build(const Value& rules) {
   sections_.clear();
-  ++serial_;
+  serial_ = unique_generation();
   last_symbol_ = nullptr;
   last_table_ = nullptr;
   if (!rules.is_map()) return;

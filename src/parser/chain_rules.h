@@ -25,7 +25,7 @@ class ChainRules {
   Value lookup(const Value& section, const HashedText& folded_chain) const;
   Value lookup(const Value& section, const std::vector<std::string>& stack) const;
 
-  // Changes with every build: a lookup remembered with an older serial is stale.
+  // Unique to every build of every table: a lookup remembered with another serial is stale.
   std::uint64_t serial() const { return serial_; }
 
   // The chain text of a stack: the names joined by single blanks.
@@ -38,7 +38,7 @@ class ChainRules {
 
   // folded section name -> folded chain -> key
   HashedTextMap<ChainTable> sections_;
-  std::uint64_t serial_ = 0;
+  std::uint64_t serial_ = unique_generation();
   // The last section asked for by its symbol, and its table (a scan asks for one section).
   mutable const Symbol* last_symbol_ = nullptr;
   mutable const ChainTable* last_table_ = nullptr;

@@ -1,6 +1,13 @@
 #include "parser/chain_text.h"
 
+#include <atomic>
+
 namespace lorvane {
+
+std::uint64_t unique_generation() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 namespace {
 
@@ -17,7 +24,7 @@ ChainText::ChainText(std::size_t max_kept_chains, std::size_t max_kept_bytes)
 
 void ChainText::reset() {
   path_.clear();
-  children_.clear();
+  std::vector<Node*>(64, nullptr).swap(children_);  // and the memory of a large table goes
   nodes_.clear();
   Node& root = nodes_.emplace_back();
   root.hash = kTextHashSeed;
@@ -80,17 +87,42 @@ ChainText::Node* ChainText::make_child(Node& parent, std::string_view name) {
   child.ascii_hash = ascii_hash;
   text_bytes_ += child.bytes();
   Node* node = &nodes_.emplace_back(std::move(child));
-  children_.emplace(ChildKey{parent.index, node->name()}, node);
+  node->child_hash = child_hash(parent.index, node->name());
+  insert_child(node);
   return node;
+}
+
+ChainText::Node* ChainText::lookup_child(std::uint32_t parent, std::string_view name,
+                                         std::uint64_t hash) const {
+  const std::size_t mask = children_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    Node* node = children_[i];
+    if (!node) return nullptr;
+    if (node->child_hash == hash && node->parent->index == parent && same_bytes(node->name(), name))
+      return node;
+  }
+}
+
+void ChainText::insert_child(Node* node) {
+  // At most two thirds full, so a probe ends soon on a free slot.
+  if ((nodes_.size() + 1) * 3 > children_.size() * 2) {
+    std::vector<Node*> old(children_.size() * 2, nullptr);
+    old.swap(children_);
+    for (Node* kept : old)
+      if (kept) insert_child(kept);
+  }
+  const std::size_t mask = children_.size() - 1;
+  std::size_t i = node->child_hash & mask;
+  while (children_[i]) i = (i + 1) & mask;
+  children_[i] = node;
 }
 
 ChainText::Node* ChainText::find_child(std::string_view name) {
   // The node that followed last time, then the table.
   Node*& guess = last_popped_ ? last_popped_->next_sibling : current_->first_child;
   if (guess && same_bytes(guess->name(), name)) return guess;
-  const auto found = children_.find(ChildKey{current_->index, name});
-  if (found != children_.end()) {
-    guess = found->second;
+  if (Node* found = lookup_child(current_->index, name, child_hash(current_->index, name))) {
+    guess = found;
     return guess;
   }
   const std::size_t before = nodes_.size();

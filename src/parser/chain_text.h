@@ -18,7 +18,6 @@
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "parser/hashed_text.h"
@@ -26,20 +25,18 @@
 
 namespace lorvane {
 
-// The last rule lookup of a chain: by which table (and its build), for which section, and what
-// it gave.
+// The last rule lookup of a chain: by which build of a rule table (its serial, unique in the
+// process), for which section, and what it gave.
 struct ChainMemo {
-  const void* rules = nullptr;
   std::uint64_t rules_serial = 0;
   const Symbol* section = nullptr;
   Value key;
 };
 
-// The last ignore-set lookup of a chain: in which cache, against which load of its entries, and
-// whether they list the chain.
+// The last ignore-set lookup of a chain: against which load of a cache's entries (its
+// generation, unique in the process), and whether they list the chain.
 struct IgnoreMemo {
-  const void* cache = nullptr;
-  std::uint64_t entries_serial = 0;
+  std::uint64_t entries_generation = 0;
   bool listed = false;
 };
 
@@ -104,6 +101,7 @@ class ChainText {
     // Of the names with only their ASCII letters folded, joined (the rule key of a chain with a
     // name that is not valid UTF-8): its hash (the size is that of the text).
     std::uint64_t ascii_hash = 0;
+    std::uint64_t child_hash = 0;  // child_hash(parent's index, name)
     mutable std::uint32_t slot = 0;
     mutable ChainMemo memo;
     mutable IgnoreMemo ignore_memo;
@@ -115,21 +113,14 @@ class ChainText {
     // What the node adds to text_bytes_.
     std::size_t bytes() const { return spelling.size(); }
   };
-  // A child is found by its parent's index and its name as spelt (a view of the node's name).
-  struct ChildKey {
-    std::uint32_t parent;
-    std::string_view name;
-  };
-  struct ChildHash {
-    std::size_t operator()(const ChildKey& k) const {
-      return text_hash(k.name) ^ (k.parent * 0x9E3779B97F4A7C15ull);
-    }
-  };
-  struct ChildEqual {
-    bool operator()(const ChildKey& a, const ChildKey& b) const {
-      return a.parent == b.parent && same_bytes(a.name, b.name);
-    }
-  };
+  // A child is found by its parent's index and its name as spelt, in an open-addressing table
+  // of nodes (a slot per node and a half, instead of a heap entry per node).
+  static std::uint64_t child_hash(std::uint32_t parent, std::string_view name) {
+    const std::uint64_t h = text_hash(name) ^ (parent * 0x9E3779B97F4A7C15ull);
+    return h ^ (h >> 29);
+  }
+  Node* lookup_child(std::uint32_t parent, std::string_view name, std::uint64_t hash) const;
+  void insert_child(Node* node);
 
   const Node& current() const { return *current_; }
   bool root(const Node& node) const { return &node == &nodes_.front(); }
@@ -142,8 +133,8 @@ class ChainText {
 
   std::size_t max_kept_chains_;
   std::size_t max_kept_bytes_;
-  std::deque<Node> nodes_;  // [0] is the empty chain; a deque keeps the nodes in place
-  std::unordered_map<ChildKey, Node*, ChildHash, ChildEqual> children_;
+  std::deque<Node> nodes_;       // [0] is the empty chain; a deque keeps the nodes in place
+  std::vector<Node*> children_;  // a power of two of slots, null when free
   std::vector<Node*> path_;      // the node of each depth
   Node* current_ = nullptr;      // path_.back(), or the empty chain
   Node* last_popped_ = nullptr;  // the child of current_ popped last, if the last step was a pop

@@ -8,12 +8,15 @@ namespace lorvane {
 
 namespace {
 
+// The words are told by their folded ids (every slot of every instance is tested).
 bool is_unfilled(const Value& v) {
-  return v.is_none() || (v.is_word() && equal_ignoring_case(v.spelling(), "none"));
+  static const std::uint32_t none = intern("none")->folded_id;
+  return v.is_none() || (v.is_word() && v.symbol().folded_id == none);
 }
 
 bool is_guid_marker(const Value& v) {
-  return v.is(Kind::Issue) && equal_ignoring_case(v.spelling(), "guid");
+  static const std::uint32_t guid = intern("guid")->folded_id;
+  return v.is(Kind::Issue) && v.symbol().folded_id == guid;
 }
 
 std::uint32_t unmarked_key_id(const Value& key) {

@@ -160,11 +160,8 @@ Value rule_key(const ChainRules& rules, const Value& section, const ChainText* c
                const HashedText& folded) {
   if (!chain || !section.has_symbol()) return rules.lookup(section, folded);
   ChainMemo& memo = chain->memo();
-  if (memo.rules == &rules && memo.rules_serial == rules.serial() &&
-      memo.section == &section.symbol())
-    return memo.key;
+  if (memo.rules_serial == rules.serial() && memo.section == &section.symbol()) return memo.key;
   Value key = rules.lookup(section, folded);
-  memo.rules = &rules;
   memo.rules_serial = rules.serial();
   memo.section = &section.symbol();
   memo.key = key;
@@ -204,8 +201,8 @@ bool settled_by_memos(const Session& session, ParserRuntime& runtime, const Chai
   if (dispatch_mode(state) == DispatchMode::DetectionFirstPass) return false;
   const ChainMemo& memo = chain.memo();
   const ChainRules& rules = runtime.chain_rules;
-  if (memo.rules != &rules || memo.rules_serial != rules.serial() ||
-      memo.section != &state.section_name.symbol() || !memo.key.is_none())
+  if (memo.rules_serial != rules.serial() || memo.section != &state.section_name.symbol() ||
+      !memo.key.is_none())
     return false;
   const std::optional<bool> listed = runtime.ignore_cache.quick_listed(chain.ignore_memo());
   return listed && (*listed || state.skip_unknown_tags);

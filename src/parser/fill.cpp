@@ -19,12 +19,15 @@ namespace {
 // the results are placed without running their own acceptors again.
 constexpr int kMaxExtractionDepth = 8;
 
+// The words are told by their folded ids (every slot of every instance is tested).
 bool is_unfilled(const Value& v) {
-  return v.is_none() || (v.is_word() && equal_ignoring_case(v.spelling(), "none"));
+  static const std::uint32_t none = intern("none")->folded_id;
+  return v.is_none() || (v.is_word() && v.symbol().folded_id == none);
 }
 
 bool is_guid_marker(const Value& v) {
-  return v.is(Kind::Issue) && equal_ignoring_case(v.spelling(), "guid");
+  static const std::uint32_t guid = intern("guid")->folded_id;
+  return v.is(Kind::Issue) && v.symbol().folded_id == guid;
 }
 
 bool is_container(const Value& v) {
@@ -49,6 +52,8 @@ bool in_tilda_list(const Session& session, const Value& key) {
 
 void forget_tilda_key(Session& session, const Value& key) {
   auto& list = session.parser_state.list_of_tilda_words.as_block().values;
+  // Most templates have no "~" keys: nothing to look for.
+  if (list.empty() && session.parser_state.tilda_words_with_values.as_map().empty()) return;
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (keys_equal(*it, key)) {
       list.erase(it);

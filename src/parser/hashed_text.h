@@ -32,6 +32,10 @@ inline bool same_bytes(std::string_view a, std::string_view b) {
   return true;
 }
 
+// A number no other call in the process gives: the generations that memos are checked against
+// (a memo of one table or cache never matches another's).
+std::uint64_t unique_generation();
+
 // A text and its text_hash. The text is either laid out in `text`, or held in pieces elsewhere
 // (a chain of names kept as a tree): then `same_as(source, other)` compares it with a laid-out
 // text and `text` is empty.

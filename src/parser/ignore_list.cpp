@@ -145,11 +145,11 @@ FileStamp stamp_of(const std::filesystem::path& file) {
 
 void IgnoreFileCache::load_if_changed(Session& session, const std::filesystem::path& file,
                                       const FileStamp& stamp) {
-  if (loaded_ && path_.native() == file.native() && stamp == stamp_) return;
+  if (loaded_ && loaded_path_.native() == file.native() && stamp == loaded_stamp_) return;
   entries_.clear();
-  ++entries_serial_;
-  path_ = file;
-  stamp_ = stamp;
+  entries_generation_ = unique_generation();
+  loaded_path_ = file;
+  loaded_stamp_ = stamp;
   loaded_ = true;
   std::ifstream in(file, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -161,59 +161,39 @@ void IgnoreFileCache::load_if_changed(Session& session, const std::filesystem::p
   }
 }
 
-bool IgnoreFileCache::contains(Session& session, const std::filesystem::path& file,
-                               const std::vector<std::string>& stack) {
-  loaded_stamp_serial_ = 0;
-  load_if_changed(session, file, stamp_of(file));
-  return entries_.count(folded_key(stack)) > 0;
-}
-
-bool IgnoreFileCache::contains_key(Session& session, const std::filesystem::path& file,
-                                   const FileStamp& stamp, const HashedText& key) {
-  loaded_stamp_serial_ = 0;
-  load_if_changed(session, file, stamp);
-  return entries_.find(key) != entries_.end();
-}
-
-const FileStamp& IgnoreFileCache::stamp_for(const std::filesystem::path& file) {
+const FileStamp& IgnoreFileCache::fresh_stamp() {
   const auto now = std::chrono::steady_clock::now();
-  // The path file_for made and the stamp was last taken of needs no comparison.
-  const bool own_path = &file == &for_path_ && checked_for_serial_ == for_serial_;
-  if (!checked_valid_ || (!own_path && checked_path_.native() != file.native()) ||
-      now - checked_at_ >= kRecheckInterval) {
-    checked_stamp_ = stamp_of(file);
-    checked_path_ = file;
-    checked_at_ = now;
-    checked_valid_ = true;
-    ++stamp_serial_;
+  if (!stamp_fresh_ || now - stamp_at_ >= kRecheckInterval) {
+    stamp_ = stamp_of(for_path_);
+    stamp_at_ = now;
+    stamp_fresh_ = true;
+    ++file_generation_;
   }
-  checked_for_serial_ = &file == &for_path_ ? for_serial_ : 0;
-  return checked_stamp_;
+  return stamp_;
 }
 
 IgnoreFileCache::Check IgnoreFileCache::check(Session& session, const Value& section,
                                               const HashedText& key, IgnoreMemo* memo) {
   Check result;
-  if (steady_ && for_valid_ && steady_for_serial_ == for_serial_) {
-    result.file = &for_path_;
-  } else {
-    result.file = &file_for(session, section);
-    if (steady_) steady_for_serial_ = for_serial_;
+  if (!steady_ || !steady_path_known_) {
+    file_for(session, section);
+    steady_path_known_ = steady_;
   }
-  const FileStamp& stamp = stamp_for(*result.file);
+  result.file = &for_path_;
+  const FileStamp& stamp = fresh_stamp();
   result.exists = stamp.exists;
   if (!result.exists) return result;
-  // The entries were compared with this very stamp of this very path already.
-  if (loaded_stamp_serial_ != stamp_serial_) {
-    load_if_changed(session, *result.file, stamp);
-    loaded_stamp_serial_ = stamp_serial_;
+  // The entries were compared with the file as it is known now already.
+  if (loaded_for_ != file_generation_) {
+    load_if_changed(session, for_path_, stamp);
+    loaded_for_ = file_generation_;
   }
-  if (memo && memo->cache == this && memo->entries_serial == entries_serial_) {
+  if (memo && memo->entries_generation == entries_generation_) {
     result.listed = memo->listed;
     return result;
   }
   result.listed = entries_.find(key) != entries_.end();
-  if (memo) *memo = {this, entries_serial_, result.listed};
+  if (memo) *memo = {entries_generation_, result.listed};
   return result;
 }
 
@@ -234,13 +214,18 @@ const std::filesystem::path& IgnoreFileCache::file_for(const Session& session,
                     for_section_kind_ == section.kind() &&
                     (symbol ? for_section_symbol_ == &section.symbol() : for_section_text_ == text);
   if (same) return for_path_;
-  ++for_serial_;
   for_app_folder_ = app_folder;
   for_project_ = std::string(project);
   for_section_kind_ = section.kind();
   for_section_symbol_ = symbol ? &section.symbol() : nullptr;
   for_section_text_ = text;
-  for_path_ = ignore_file_path(session, section);
+  std::filesystem::path path = ignore_file_path(session, section);
+  if (!for_valid_ || path.native() != for_path_.native()) {
+    // Another file: its stamp is to be taken.
+    for_path_ = std::move(path);
+    stamp_fresh_ = false;
+    ++file_generation_;
+  }
   for_valid_ = true;
   return for_path_;
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/session.h"
@@ -49,34 +50,11 @@ FileStamp stamp_of(const std::filesystem::path& file);
 
 class IgnoreFileCache {
  public:
-  // Whether the file lists the stack (same names, same order, letter case ignored). A file that
-  // does not read prints its problem once per change of the file.
-  bool contains(Session& session, const std::filesystem::path& file,
-                const std::vector<std::string>& stack);
-  // The same with the stack's key given: its names folded and joined by single blanks.
-  bool contains_key(Session& session, const std::filesystem::path& file, const FileStamp& stamp,
-                    const HashedText& folded_key);
-
-  // The ignore file of a section, remembered while the folders, the project and the section
-  // stay the same (the path is asked for with every unmatched value).
-  const std::filesystem::path& file_for(const Session& session, const Value& section);
-
-  // The file's stamp, taken anew when the path changed, when the cache was told to check
-  // again, or when the last look is 10 ms old or more.
-  const FileStamp& stamp_for(const std::filesystem::path& file);
-  // The next stamp_for looks at the file again (a parse starts, or the program wrote the file).
-  void check_again() { checked_valid_ = false; }
-
-  // Whether the missing ignore file is to be reported now: once for each XML file (the scans of
-  // template detection and of the parse of one file report it once, not for every value), and
-  // again after the program wrote an ignore file (forget_reported_missing).
-  bool report_missing(const std::filesystem::path& file,
-                      const std::optional<std::string>& xml_file);
-  void forget_reported_missing() { reported_missing_.reset(); }
-
-  // The check of one value: the section's file (file_for), its stamp (stamp_for) and, when it
-  // exists, whether it lists the key (contains_key). What the last check compared is
-  // remembered, so a check against an unchanged path and stamp compares neither again.
+  // The check of one value against the ignore file of the section: the file's path (remembered
+  // while the folders, the project and the section stay the same), whether it exists (its stamp,
+  // taken anew when the path changed, when told to check again, or when 10 ms old) and, when it
+  // does, whether it lists the key. A file that does not read prints its problem once per change
+  // of the file.
   struct Check {
     const std::filesystem::path* file = nullptr;
     bool exists = false;
@@ -87,58 +65,53 @@ class IgnoreFileCache {
   Check check(Session& session, const Value& section, const HashedText& folded_key,
               IgnoreMemo* memo = nullptr);
 
+  // The next check looks at the file again (a parse starts, or the program wrote the file).
+  void check_again() { stamp_fresh_ = false; }
+
+  // Whether the missing ignore file is to be reported now: once for each XML file (the scans of
+  // template detection and of the parse of one file report it once, not for every value), and
+  // again after the program wrote an ignore file (forget_reported_missing).
+  bool report_missing(const std::filesystem::path& file,
+                      const std::optional<std::string>& xml_file);
+  void forget_reported_missing() { reported_missing_.reset(); }
+
   // A scan without a window: nothing changes the folders, the project or the section while it
-  // runs, so check() takes the path its first call made without comparing them again (unless
-  // file_for made another path meanwhile).
+  // runs, so check() takes the path its first call made without comparing them again.
   void begin_steady_scan() {
     steady_ = true;
-    steady_for_serial_ = 0;
+    steady_path_known_ = false;
   }
   void end_steady_scan() { steady_ = false; }
 
   // What check() would answer for a key with this memo, when that needs neither a look at the
-  // file nor a search: in a steady scan, with the stamp of the path still fresh, the entries
-  // loaded for it and the memo made from them. Nothing otherwise. Changes nothing.
+  // file nor a search: in a steady scan, with the file's stamp still fresh, the entries loaded
+  // for it and the memo made from them. Nothing otherwise. Changes nothing.
   std::optional<bool> quick_listed(const IgnoreMemo& memo) const {
-    if (!steady_ || !for_valid_ || steady_for_serial_ != for_serial_) return std::nullopt;
-    if (!checked_valid_ || checked_for_serial_ != for_serial_ || !checked_stamp_.exists)
+    if (!steady_ || !steady_path_known_ || !stamp_fresh_ || !stamp_.exists) return std::nullopt;
+    if (loaded_for_ != file_generation_ || memo.entries_generation != entries_generation_)
       return std::nullopt;
-    if (loaded_stamp_serial_ != stamp_serial_ || memo.cache != this ||
-        memo.entries_serial != entries_serial_)
-      return std::nullopt;
-    if (std::chrono::steady_clock::now() - checked_at_ >= kRecheckInterval) return std::nullopt;
+    if (std::chrono::steady_clock::now() - stamp_at_ >= kRecheckInterval) return std::nullopt;
     return memo.listed;
   }
   // How long a stamp of the file is taken as current.
   static constexpr std::chrono::milliseconds kRecheckInterval{10};
 
  private:
+  // The ignore file of a section (see check()).
+  const std::filesystem::path& file_for(const Session& session, const Value& section);
+  // The file's stamp, taken anew when it is not fresh.
+  const FileStamp& fresh_stamp();
   void load_if_changed(Session& session, const std::filesystem::path& file, const FileStamp& stamp);
 
-  std::filesystem::path path_;
-  FileStamp stamp_;
-  bool loaded_ = false;
+  // One generation per source of change: of what is known about the file (its path or its
+  // stamp changed; bumped by file_for and fresh_stamp), and of the entries (bumped when they are
+  // loaded; the memos hold it). The entries were last compared with the file at generation
+  // loaded_for_.
+  std::uint64_t file_generation_ = 1;
+  std::uint64_t loaded_for_ = 0;
+  std::uint64_t entries_generation_ = unique_generation();
 
-  // stamp_for's memory: the file last looked at, what it showed, and when.
-  std::filesystem::path checked_path_;
-  FileStamp checked_stamp_;
-  std::chrono::steady_clock::time_point checked_at_;
-  bool checked_valid_ = false;
-  // Serial numbers: of for_path_ (bumped when file_for makes it anew) and of the stamp (bumped
-  // when stamp_for takes one); for_serial_ when stamp_for last looked at for_path_ (0: at
-  // another path); the stamp serial check() last loaded the entries against (0: none).
-  std::uint64_t for_serial_ = 0;
-  std::uint64_t stamp_serial_ = 0;
-  std::uint64_t checked_for_serial_ = 0;
-  std::uint64_t loaded_stamp_serial_ = 0;
-  std::uint64_t entries_serial_ = 0;  // bumped whenever the entries are loaded
-  bool steady_ = false;
-  std::uint64_t steady_for_serial_ = 0;  // for_serial_ after the steady scan's last file_for
-  HashedTextSet entries_;                // folded names joined by blanks
-  // The missing ignore file last reported and the XML file it was reported for.
-  std::optional<std::pair<std::string, std::string>> reported_missing_;
-
-  // file_for's memory: what the path was made from.
+  // file_for's memory: what the path was made from, and the path.
   std::string for_app_folder_;
   std::string for_project_;
   Kind for_section_kind_ = Kind::None;
@@ -146,6 +119,23 @@ class IgnoreFileCache {
   std::string for_section_text_;
   bool for_valid_ = false;
   std::filesystem::path for_path_;
+
+  // The stamp of for_path_ and when it was taken.
+  FileStamp stamp_;
+  std::chrono::steady_clock::time_point stamp_at_;
+  bool stamp_fresh_ = false;
+
+  // The entries (folded names joined by blanks) and the state of the file they were read from.
+  HashedTextSet entries_;
+  std::filesystem::path loaded_path_;
+  FileStamp loaded_stamp_;
+  bool loaded_ = false;
+
+  // The missing ignore file last reported and the XML file it was reported for.
+  std::optional<std::pair<std::string, std::string>> reported_missing_;
+
+  bool steady_ = false;
+  bool steady_path_known_ = false;  // check() made the path since the steady scan began
 };
 
 // The entries of the unknown list as a set, so that a chain met again is found without a scan

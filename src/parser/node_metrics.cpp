@@ -73,6 +73,14 @@ NodeMetric* NodeMetrics::find(std::string_view name) {
 }
 
 NodeMetric* NodeMetrics::find(const Value& name) {
+  if (name.has_symbol() && !has_marker(name.spelling())) {
+    // A word without a marker: the records' names compare by their folded ids.
+    const std::uint32_t id = name.symbol().folded_id;
+    for (auto& r : records_) {
+      if (r.name.symbol().folded_id == id) return &r;
+    }
+    return nullptr;
+  }
   if (name.has_symbol()) return find(name.spelling());
   if (name.is_string()) return find(name.as_string());
   return nullptr;

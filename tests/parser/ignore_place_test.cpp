@@ -30,5 +30,25 @@ TEST(IgnorePlaceTest, EachScanFindsTheIgnoreFileOfTheCurrentProject) {
   EXPECT_EQ(f.session.parser_state.unknown_tag_list, (std::vector<std::string>{"[\"r\" \"odd\"]"}));
 }
 
+// Chains of non-ASCII names, and of a name that is not valid UTF-8, keyed through the chain's
+// nodes: the rule and the ignore entry match whatever the letter case, met once or again, and
+// what is neither is recorded once.
+TEST(IgnorePlaceTest, NonAsciiChainsMatchAndAreIgnoredLetterCaseAside) {
+  ParserCase c;
+  c.template_text = "number: none price: none";
+  c.matching = "number: [\"заявка номер\"] price: [\"ЗАЯВКА ЦЕНА\"]";
+  c.ignores = "[\"Заявка\" \"Лот\"] [\"заявка\" \"x\xC3\"]";
+  ParserFixture f(c);
+  const std::string xml =
+      "<Заявка><Номер>7</Номер><лот>a</лот><ЛОТ>b</ЛОТ><x\xC3>c</x\xC3><X\xC3>d</X\xC3>"
+      "<Срок>e</Срок><срок>f</срок><Цена>9</Цена></Заявка>";
+  EXPECT_FALSE(f.parse(xml));
+  EXPECT_TRUE(equal(lookup(f.session.data, "number"), Value::string("7"))) << f.data_text();
+  EXPECT_TRUE(equal(lookup(f.session.data, "price"), Value::string("9"))) << f.data_text();
+  // The ignore file folds each name: "X\xC3" is listed as "x\xC3"; "Срок" is not listed.
+  EXPECT_EQ(f.session.parser_state.unknown_tag_list,
+            (std::vector<std::string>{"[\"Заявка\" \"Срок\"]", "[\"Заявка\" \"срок\"]"}));
+}
+
 }  // namespace
 }  // namespace lorvane

@@ -111,6 +111,11 @@ MaybeError run_workers(Session& session, int workers) {
       }
     }
   }
+  if (progress.enabled() && first_count) {
+    if (auto waiting = waiting_rows(session)) {
+      progress.set_done(static_cast<int>(*first_count - *waiting));
+    }
+  }
   if (failed > 0) {
     const std::string text =
         "[ERROR] Queue workers stopped on an error: " + std::to_string(failed) + " of " +

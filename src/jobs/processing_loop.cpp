@@ -9,6 +9,7 @@
 #include "jobs/database_links.h"
 #include "jobs/job_queries.h"
 #include "jobs/progress_line.h"
+#include "jobs/queue_workers.h"
 #include "jobs/row_claim.h"
 #include "parser/node_metrics.h"
 #include "store/notation.h"
@@ -89,6 +90,21 @@ ErrorValue stop_on_row(Session& session, const std::string& text) {
   return make_error(text);
 }
 
+// The rows of a batch a worker of the queue workers' run takes: its own share of the batch (the
+// workers' batches are mostly the same rows), so that the workers do not all walk every row
+// and find it taken; the rows it leaves come back in the next batch while they still wait. A
+// share that is empty (a short batch) is the whole batch. Other runs take every row.
+std::pair<std::size_t, std::size_t> worker_share(std::size_t rows, ClaimKind claim,
+                                                 const std::optional<WorkerSlot>& worker) {
+  if (!worker || claim == ClaimKind::None || worker->count <= 1) return {0, rows};
+  const std::size_t first =
+      rows * static_cast<std::size_t>(worker->index - 1) / static_cast<std::size_t>(worker->count);
+  const std::size_t end =
+      rows * static_cast<std::size_t>(worker->index) / static_cast<std::size_t>(worker->count);
+  if (first == end) return {0, rows};
+  return {first, end};
+}
+
 }  // namespace
 
 std::string xml_file_path(const std::string& root, const std::string& column) {
@@ -152,6 +168,7 @@ MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
   MaybeError failure;
   bool counted = false;
   const ClaimKind claim = claim_kind(session);
+  const std::optional<WorkerSlot> worker = worker_slot_from_environment();
   std::optional<QueueFileLock> queue_lock;
   if (source_statement(session) != nullptr &&
       database_kind(session.config.source_database) == DatabaseKind::SQLite &&
@@ -202,7 +219,9 @@ MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
     // runs would come back unchanged, so it ends this run as an empty queue does.
     int rows_moved = 0;
 
-    for (const Value& row_value : rows) {
+    const auto [first_row, end_row] = worker_share(rows.size(), claim, worker);
+    for (std::size_t at = first_row; at < end_row; ++at) {
+      const Value& row_value = rows[at];
       const std::vector<Value> row =
           row_value.is_block() ? row_value.as_block().values : std::vector<Value>{};
       const Value id = row.empty() ? Value() : row[0];

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -50,13 +51,14 @@ std::optional<std::int64_t> waiting_rows(Session& session) {
 
 // Starts one worker: this program with `args`, sharing standard output and error. The worker
 // is told to end when this process ends first.
-pid_t start_worker(const std::vector<std::string>& args) {
+pid_t start_worker(const std::vector<std::string>& args, int index, int workers) {
   std::vector<std::string> argv_text{"/proc/self/exe"};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
   const pid_t parent = getpid();
+  const std::string slot = std::to_string(index) + "/" + std::to_string(workers);
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid != 0) return pid;
@@ -64,6 +66,7 @@ pid_t start_worker(const std::vector<std::string>& args) {
   if (getppid() != parent) _exit(1);
   // Nothing of this process's connections and files goes to the worker.
   syscall(SYS_close_range, 3U, ~0U, 0U);
+  setenv("LORVANE_QUEUE_WORKER", slot.c_str(), 1);
   execv("/proc/self/exe", argv.data());
   _exit(127);
 }
@@ -81,7 +84,7 @@ MaybeError run_workers(Session& session, int workers) {
   std::vector<pid_t> running;
   int failed = 0;
   for (int i = 1; i <= workers; ++i) {
-    const pid_t pid = start_worker(args);
+    const pid_t pid = start_worker(args, i, workers);
     if (pid < 0) {
       ++failed;
       session.console.line("[ERROR] Can't start queue worker", std::to_string(i));
@@ -106,6 +109,11 @@ MaybeError run_workers(Session& session, int workers) {
       if (auto waiting = waiting_rows(session)) {
         progress.set_done(static_cast<int>(*first_count - *waiting));
       }
+    }
+  }
+  if (progress.enabled() && first_count) {
+    if (auto waiting = waiting_rows(session)) {
+      progress.set_done(static_cast<int>(*first_count - *waiting));
     }
   }
   if (failed > 0) {
@@ -138,6 +146,25 @@ std::optional<WorkersOption> workers_option(const std::vector<std::string>& args
     }
   }
   return option;
+}
+
+std::optional<WorkerSlot> parse_worker_slot(const std::string& text) {
+  const auto slash = text.find('/');
+  if (slash == std::string::npos) return std::nullopt;
+  WorkerSlot slot;
+  const char* end = text.data() + text.size();
+  auto [p1, e1] = std::from_chars(text.data(), text.data() + slash, slot.index);
+  auto [p2, e2] = std::from_chars(text.data() + slash + 1, end, slot.count);
+  if (e1 != std::errc() || e2 != std::errc() || p1 != text.data() + slash || p2 != end ||
+      slot.count < 1 || slot.count > kMostWorkers || slot.index < 1 || slot.index > slot.count) {
+    return std::nullopt;
+  }
+  return slot;
+}
+
+std::optional<WorkerSlot> worker_slot_from_environment() {
+  const char* text = std::getenv("LORVANE_QUEUE_WORKER");
+  return text == nullptr ? std::nullopt : parse_worker_slot(text);
 }
 
 std::vector<std::string> worker_arguments(const std::vector<std::string>& args) {

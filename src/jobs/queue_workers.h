@@ -26,6 +26,16 @@ std::optional<WorkersOption> workers_option(const std::vector<std::string>& args
 // The arguments of one worker: `args` without the "-workers=" arguments.
 std::vector<std::string> worker_arguments(const std::vector<std::string>& args);
 
+// Which worker of a queue workers' run this process is (1-based index of count), as the run
+// tells its workers in the environment variable LORVANE_QUEUE_WORKER ("2/8"); nothing for a
+// process started otherwise.
+struct WorkerSlot {
+  int index = 1;
+  int count = 1;
+};
+std::optional<WorkerSlot> worker_slot_from_environment();
+std::optional<WorkerSlot> parse_worker_slot(const std::string& text);
+
 // Runs the queue with the workers the arguments ask for: N worker processes when N > 1 and
 // the queue can take several runs (not a SQLite queue, which runs one after printing why);
 // otherwise the processing loop in this process.

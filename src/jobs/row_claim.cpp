@@ -76,37 +76,51 @@ std::string claiming_batch_query(ClaimKind kind, const std::string& batch_query)
 
 RowClaim::RowClaim(Session& session, ClaimKind kind, const Value& id)
     : session_(session), kind_(kind), id_(id) {
-  DatabaseLinks& links = *session.databases;
+  try {
+    take();
+  } catch (...) {
+    release();  // a destructor does not run for a claim that failed half-way
+    throw;
+  }
+}
+
+void RowClaim::take() {
+  DatabaseLinks& links = *session_.databases;
   const std::string waiting =
-      "SELECT id FROM " + table_name(session) + " WHERE id = ? AND parsing_status IS NULL";
-  switch (kind) {
+      "SELECT id FROM " + table_name(session_) + " WHERE id = ? AND parsing_status IS NULL";
+  switch (kind_) {
     case ClaimKind::None:
       held_ = true;
       return;
     case ClaimKind::RowLock: {
-      session.data_insert_statement->begin();
+      session_.data_insert_statement->begin();
       began_transaction_ = true;
       held_ =
-          !run_rows(*links.data_insert_statement, waiting + " FOR UPDATE SKIP LOCKED", id).empty();
+          !run_rows(*links.data_insert_statement, waiting + " FOR UPDATE SKIP LOCKED", id_).empty();
       return;
     }
     case ClaimKind::AdvisoryLock: {
       SqlStatement& source = *links.xml_files_statement;
       advisory_locked_ = first_value_true(
-          run_rows(source, "SELECT pg_try_advisory_lock(" + advisory_keys(session) + ")", id));
+          run_rows(source, "SELECT pg_try_advisory_lock(" + advisory_keys(session_) + ")", id_));
       if (!advisory_locked_) {
         held_by_another_ = true;
         return;
       }
-      held_ = !run_rows(source, waiting, id).empty();
+      held_ = !run_rows(source, waiting, id_).empty();
       return;
     }
   }
 }
 
 RowClaim::~RowClaim() {
+  release();
+}
+
+void RowClaim::release() {
   // The delivery has ended the transaction it took over; otherwise this rolls the claim back.
   if (began_transaction_) {
+    began_transaction_ = false;
     try {
       session_.data_insert_statement->rollback();
     } catch (...) {
@@ -114,6 +128,7 @@ RowClaim::~RowClaim() {
     }
   }
   if (advisory_locked_) {
+    advisory_locked_ = false;
     try {
       SqlStatement& source = *session_.databases->xml_files_statement;
       run_rows(source, "SELECT pg_advisory_unlock(" + advisory_keys(session_) + ")", id_);

@@ -47,6 +47,9 @@ class RowClaim {
   bool began_target_transaction() const { return began_transaction_; }
 
  private:
+  void take();
+  void release();
+
   Session& session_;
   ClaimKind kind_;
   Value id_;

@@ -37,6 +37,25 @@ unsigned test_seed() {
   return fixed.empty() ? std::random_device{}() : static_cast<unsigned>(std::stoul(fixed));
 }
 
+// PostgreSQL commits made slow (a deferred trigger that sleeps at the commit of a document's
+// rows and of a row's mark), so that random kills often land inside a commit: between the two
+// commits of a document over two databases is where a wrong order would lose it.
+void slow_commits(const QueueProject& q) {
+  const std::string sleep =
+      "CREATE OR REPLACE FUNCTION slow_commit() RETURNS trigger AS $$ BEGIN PERFORM "
+      "pg_sleep(0.01); RETURN NULL; END $$ LANGUAGE plpgsql;";
+  if (q.target->engine() == Engine::PostgreSQL) {
+    q.target->run(sleep +
+                  "CREATE CONSTRAINT TRIGGER slow_commit AFTER INSERT ON doc DEFERRABLE "
+                  "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION slow_commit();");
+  }
+  if (q.source->engine() == Engine::PostgreSQL) {
+    q.source->run(sleep +
+                  "CREATE CONSTRAINT TRIGGER slow_mark AFTER UPDATE ON xml_files DEFERRABLE "
+                  "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION slow_commit();");
+  }
+}
+
 class KilledRuns : public ::testing::TestWithParam<Pairing> {};
 
 // About 20 SIGKILLs at random moments over 300 documents in batches of 40.
@@ -51,6 +70,7 @@ TEST_P(KilledRuns, NothingLostHalfWrittenOrTwiceInOneDatabase) {
   q.write_job(40);
   constexpr int kDocuments = 300;
   q.queue_orders(kDocuments);
+  slow_commits(q);
   std::uniform_int_distribution<int> delay_ms(20, 400);
   for (int kill = 0; kill < 20; ++kill) {
     RunningProgram run = q.spawn();

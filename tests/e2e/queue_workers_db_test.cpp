@@ -103,9 +103,11 @@ TEST_P(Workers, KilledWorkersLoseNothing) {
 }
 
 // A run stopped (SIGSTOP) in the middle holds at most the one row it is on: two more runs
-// finish every other row, and once it goes on, it finishes that row.
-TEST_P(Workers, AStoppedWorkerHoldsOnlyItsOneRow) {
-  QueueProject q(GetParam().source, GetParam().target);
+// finish every other row, and once it goes on, it finishes that row. (With a SQLite target a
+// run stopped inside its transaction also holds the file's write lock, and the others wait.)
+TEST(StoppedWorker, HoldsOnlyItsOneRow) {
+  if (!PostgresServer{}.available()) GTEST_SKIP() << "PostgreSQL not running";
+  QueueProject q(Engine::PostgreSQL, Engine::PostgreSQL);
   q.write_job(50);
   constexpr int kDocuments = 600;
   q.queue_orders(kDocuments, 1);

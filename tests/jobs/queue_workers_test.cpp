@@ -35,6 +35,15 @@ TEST(WorkersOption, ReadsTheLastWorkersArgument) {
             (std::vector<std::string>{"-proj=q", "-noui", "-start"}));
 }
 
+TEST(WorkerSlot, ReadsIndexOfCount) {
+  ASSERT_TRUE(parse_worker_slot("2/8").has_value());
+  EXPECT_EQ(parse_worker_slot("2/8")->index, 2);
+  EXPECT_EQ(parse_worker_slot("2/8")->count, 8);
+  for (const char* bad : {"", "3", "0/8", "9/8", "a/8", "2/8x", "1/65"}) {
+    EXPECT_FALSE(parse_worker_slot(bad).has_value()) << bad;
+  }
+}
+
 TEST(ClaimingBatchQuery, OnlyARowLockClaimSkipsLockedRows) {
   const std::string batch =
       "SELECT \"id\", \"xml_path\" FROM xml_files WHERE parsing_status IS NULL  ORDER BY \"id\" "

@@ -4,14 +4,13 @@
 #include <cmath>
 #include <optional>
 
-#include "detect/filling_stats.h"
 #include "jobs/alerts.h"
 #include "jobs/database_links.h"
 #include "jobs/job_queries.h"
 #include "jobs/progress_line.h"
 #include "jobs/queue_workers.h"
 #include "jobs/row_claim.h"
-#include "parser/node_metrics.h"
+#include "output/parsed_document.h"
 #include "store/notation.h"
 
 namespace lorvane {
@@ -42,15 +41,6 @@ bool template_has_key(const Value& templ, const std::string& name) {
 // Unfilled: none, or the word none as a template read from its file holds it.
 bool is_unfilled(const Value& v) {
   return v.is_none() || (v.is_word() && equal_ignoring_case(v.spelling(), "none"));
-}
-
-// True when parsing placed at least one value into `data`: it fills more slots than the record
-// the template starts every document with. An empty, truncated-before-any-value or non-XML file
-// scans without error but gives nothing; delivering it would write a row of NULLs and mark the
-// document done.
-bool holds_parsed_values(const Session& session) {
-  return calc_stat_for_data(session.data).filled_tags >
-         calc_stat_for_data(all_but_block(session.data_pointer)).filled_tags;
 }
 
 std::optional<std::int64_t> as_count(const Value& v) {
@@ -262,11 +252,11 @@ MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
         }
         if (!holds_parsed_values(session)) {
           state.is_process_active = false;
-          const std::string text = "Error-Data-Is-Empty";
-          session.console.line("[ERROR] data is empty or document not parsed");
-          alert_message_generator(session, text);
-          session.console.line("[ERROR] Parsing From DB was stoppend because an error:", text);
-          return make_error(text);
+          const ErrorValue empty = refuse_empty_document(session);
+          alert_message_generator(session, empty.message());
+          session.console.line("[ERROR] Parsing From DB was stoppend because an error:",
+                               empty.message());
+          return empty;
         }
         fill_extra_columns(session, fields, row, extra_fill);
         if (MaybeError delivered = try_to_insert_data_to_db(session, id, steps,

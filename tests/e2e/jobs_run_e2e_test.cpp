@@ -259,6 +259,14 @@ class QueueRun {
   void write_config_text(const std::string& text) const {
     write_text(project_ / "config.txt", text);
   }
+  // The fixture's template with the root key "tag", which every parse removes from `data`.
+  void add_root_tag_to_template() const {
+    const fs::path file = project_ / "templates" / "data-templates.lvb";
+    std::string text = read_text(file);
+    const std::string root = "    doc: [\n";
+    text.replace(text.find(root), root.size(), root + "        tag: \"order\"\n");
+    write_text(file, text);
+  }
   std::shared_ptr<Database> source, target;
 
  private:
@@ -373,6 +381,19 @@ TEST_P(JobsRunOnDatabases, FillingPercentageIsStoredAsPrinted) {
             printed[0] + "\n" + printed[1] + "\n");
   EXPECT_EQ(printed[0], "100");
   EXPECT_LT(std::stoi(printed[1]), std::stoi(printed[0]));
+}
+
+// A document with one value is delivered also when the template names its root tag: the parse
+// removes "tag" from every document, so it does not count as a filled slot of an empty one.
+TEST(JobsRunSqlite, OneValueIsADocumentAlsoWithARootTagInTheTemplate) {
+  QueueRun q(Engine::SQLite, Engine::SQLite);
+  q.add_root_tag_to_template();
+  q.create_queue();
+  q.write_text_file("bare.xml", "<order><number>B</number></order>\n");
+  q.source->run("INSERT INTO xml_files (id, xml_path) VALUES (1, 'bare.xml');");
+  auto r = q.start();
+  EXPECT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_EQ(q.source->run("SELECT parsing_status FROM xml_files;"), "success\n") << r.output;
 }
 
 // A database that cannot be reached stops the run before anything is marked.

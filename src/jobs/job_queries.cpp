@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "output/sql_text.h"
 #include "store/notation.h"
 
 namespace lorvane {
@@ -31,8 +32,10 @@ Value evaluated(const Value& v) {
   return v;
 }
 
+// A column name between double quotes, inner double quotes doubled, so a name cannot end the
+// quoting early.
 std::string quoted_identifier(std::string_view name) {
-  return "\"" + std::string(name) + "\"";
+  return sql_column_name(name);
 }
 
 std::string key_name(const Value& key) {

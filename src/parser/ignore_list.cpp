@@ -50,6 +50,9 @@ void UnknownChains::sync(const std::vector<std::string>& list) {
   entries_.clear();
   entries_.insert(list.begin(), list.end());
   seen_stacks_.clear();
+  listed_bytes_ = 0;
+  for (const auto& entry : list) listed_bytes_ += 2 * entry.size();
+  full_ = listed_bytes_ >= kListedBytesCap;
   synced_size_ = list.size();
   synced_ = true;
 }
@@ -57,6 +60,7 @@ void UnknownChains::sync(const std::vector<std::string>& list) {
 std::optional<std::string> UnknownChains::add(std::vector<std::string>& list,
                                               const std::vector<std::string>& stack) {
   sync(list);
+  if (full_) return std::nullopt;
   stack_key_.clear();
   for (const auto& name : stack) {
     const auto size = static_cast<std::uint32_t>(name.size());
@@ -66,7 +70,14 @@ std::optional<std::string> UnknownChains::add(std::vector<std::string>& list,
   if (seen_stacks_.find(std::string_view(stack_key_)) != seen_stacks_.end()) return std::nullopt;
   seen_stacks_.insert(stack_key_);
   std::string entry = bracketed_chain(stack);
+  if (listed_bytes_ + 2 * entry.size() + stack_key_.size() > kListedBytesCap) {
+    full_ = true;
+    cap_notice_ = true;
+    seen_stacks_.erase(stack_key_);
+    return std::nullopt;
+  }
   if (!entries_.insert(entry).second) return std::nullopt;
+  listed_bytes_ += 2 * entry.size() + stack_key_.size();
   list.push_back(entry);
   synced_size_ = list.size();
   return entry;
@@ -263,6 +274,8 @@ void record_unknown(Session& session, ParserRuntime& runtime, const std::vector<
       const std::string text = shown_text();
       session.ui->add_unknown_chain_line(*entry + ": " + std::string(utf8_substr(text, 0, 45)));
     }
+  } else if (runtime.unknown_chains.take_cap_notice()) {
+    session.console.line("[WARNING] Unknown tag chains past 16 MB are not listed");
   }
 }
 

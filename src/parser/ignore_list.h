@@ -149,6 +149,12 @@ class UnknownChains {
   std::optional<std::string> add(std::vector<std::string>& list,
                                  const std::vector<std::string>& stack);
   void check_again() { synced_ = false; }
+  // True once, when the list reached kListedBytesCap and a chain was left out: the caller says
+  // so once. A document with a value at every level of a deep nesting would otherwise list as
+  // many chains as it has levels, each as long as its depth: memory growing with the square of
+  // the input.
+  bool take_cap_notice() { return std::exchange(cap_notice_, false); }
+  static constexpr std::size_t kListedBytesCap = 16u << 20;
 
  private:
   void sync(const std::vector<std::string>& list);
@@ -164,6 +170,9 @@ class UnknownChains {
   std::string stack_key_;
   std::size_t synced_size_ = 0;
   bool synced_ = false;
+  std::size_t listed_bytes_ = 0;  // the entries and stacks held since the last sync
+  bool full_ = false;
+  bool cap_notice_ = false;
 };
 
 // The ignore file of a section in the open project.

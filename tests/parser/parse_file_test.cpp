@@ -6,6 +6,7 @@
 
 #include "parser/file_identity.h"
 #include "parser/fill.h"
+#include "parser/ignore_list.h"
 #include "parser/parser_fixture.h"
 #include "parser/parser_runtime.h"
 
@@ -124,6 +125,29 @@ TEST(ParseFileTest, WithoutWindowTheUnknownListGrowsOverARun) {
   EXPECT_FALSE(f.parse("<r><odd>2</odd><even>2</even></r>"));
   EXPECT_EQ(f.session.parser_state.unknown_tag_list,
             (std::vector<std::string>{"[\"r\" \"odd\"]", "[\"r\" \"even\"]"}));
+}
+
+// A value at every level of a deep nesting makes as many unknown chains as levels, each as long
+// as its depth: the list stops at its cap with one warning instead of growing with the square
+// of the input.
+TEST(ParseFileTest, TheUnknownListOfADeepDocumentStopsAtItsCap) {
+  ParserFixture f(numbers_case());
+  const int depth = 4000;
+  std::string xml = "<r>";
+  for (int i = 0; i < depth; ++i) xml += "<level_with_a_long_name_" + std::to_string(i) + ">v";
+  for (int i = depth - 1; i >= 0; --i) xml += "</level_with_a_long_name_" + std::to_string(i) + ">";
+  xml += "</r>";
+  EXPECT_FALSE(f.parse(xml));
+  const auto& list = f.session.parser_state.unknown_tag_list;
+  std::size_t bytes = 0;
+  for (const auto& entry : list) bytes += entry.size();
+  EXPECT_GT(list.size(), 100u);
+  EXPECT_LT(list.size(), static_cast<std::size_t>(depth));
+  EXPECT_LE(bytes, UnknownChains::kListedBytesCap);
+  const std::string warning = "[WARNING] Unknown tag chains past 16 MB are not listed\n";
+  const std::string out = f.out.text();
+  EXPECT_EQ(out.find(warning), out.rfind(warning)) << "one warning";
+  EXPECT_NE(out.find(warning), std::string::npos);
 }
 
 TEST(ParseFileTest, SkipUnknownTagsRecordsNothing) {

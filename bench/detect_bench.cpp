@@ -22,15 +22,15 @@
 #include <utility>
 #include <vector>
 
-#include "core/console.h"
+#include "base/console.h"
 #include "core/session.h"
 #include "detect/first_pass_fill.h"
 #include "detect/morphology_analize.h"
 #include "parser/dispatch.h"
 #include "parser/file_reset.h"
 #include "parser/parse_file.h"
-#include "store/config_loader.h"
-#include "store/project_loaders.h"
+#include "project/config_loader.h"
+#include "project/project_loaders.h"
 
 namespace fs = std::filesystem;
 using namespace lorvane;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/console.h"
+#include "base/console.h"
 #include "core/session.h"
 #include "detect/detection.h"
 #include "output/json_output.h"

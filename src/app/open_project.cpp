@@ -3,10 +3,10 @@
 #include "app/command_line.h"
 #include "app/system_env.h"
 #include "jobs/database_jobs.h"
-#include "store/config_loader.h"
-#include "store/project_loaders.h"
-#include "store/project_paths.h"
-#include "store/project_rules.h"
+#include "project/config_loader.h"
+#include "project/project_loaders.h"
+#include "project/project_paths.h"
+#include "project/project_rules.h"
 
 namespace lorvane {
 

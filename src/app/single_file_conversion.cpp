@@ -5,8 +5,8 @@
 #include "output/parsed_document.h"
 #include "output/sql_output.h"
 #include "parser/parse_file.h"
+#include "project/project_paths.h"
 #include "store/notation.h"
-#include "store/project_paths.h"
 
 namespace lorvane {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/console.h"
+#include "base/console.h"
 #include "core/session.h"
 
 namespace lorvane {

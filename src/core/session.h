@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/console.h"
-#include "core/error.h"
+#include "base/console.h"
+#include "base/error.h"
 #include "core/parser_state.h"
 #include "core/target_statement.h"
 #include "core/ui_hooks.h"

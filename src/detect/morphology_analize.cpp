@@ -12,7 +12,7 @@
 #include "parser/file_identity.h"
 #include "parser/file_reset.h"
 #include "parser/parser_runtime.h"
-#include "store/project_loaders.h"
+#include "project/project_loaders.h"
 
 namespace lorvane {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/error.h"
+#include "base/error.h"
 #include "store/notation.h"
 
 namespace lorvane {

@@ -1,7 +1,7 @@
 // Database jobs as start-up calls them: connecting, and the processing loop.
 #pragma once
 
-#include "core/error.h"
+#include "base/error.h"
 #include "core/session.h"
 
 namespace lorvane {

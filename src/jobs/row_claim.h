@@ -15,7 +15,7 @@
 #include <string>
 #include <utility>
 
-#include "core/error.h"
+#include "base/error.h"
 #include "core/session.h"
 #include "store/value.h"
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/console.h"
+#include "base/console.h"
 #include "odbc/call_seam.h"
 #include "store/value.h"
 

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <vector>
 
-#include "core/console.h"
+#include "base/console.h"
 #include "odbc/odbc_api.h"
 #include "odbc/routines.h"
 #include "odbc/wide_text.h"

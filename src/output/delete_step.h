@@ -4,7 +4,7 @@
 // execute them, so a rule error never deletes anything.
 #pragma once
 
-#include "core/error.h"
+#include "base/error.h"
 #include "core/session.h"
 #include "output/sql_output.h"
 

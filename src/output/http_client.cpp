@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "core/error.h"
+#include "base/error.h"
 #include "store/value.h"
 
 namespace lorvane {

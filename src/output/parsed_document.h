@@ -3,7 +3,7 @@
 // every document; written out it would be a row of NULLs or {"key": null} taken for a result.
 #pragma once
 
-#include "core/error.h"
+#include "base/error.h"
 #include "core/session.h"
 
 namespace lorvane {

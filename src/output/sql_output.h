@@ -1,7 +1,7 @@
 // data-to-sql: the parsed document as SQL, executed on the target statement or as plain text.
 #pragma once
 
-#include "core/error.h"
+#include "base/error.h"
 #include "core/session.h"
 
 namespace lorvane {

@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "parser/ignore_list.h"
+#include "project/project_paths.h"
 #include "store/notation.h"
-#include "store/project_paths.h"
 
 namespace lorvane {
 

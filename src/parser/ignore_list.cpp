@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 
 #include "parser/parser_runtime.h"
+#include "project/project_paths.h"
 #include "store/notation.h"
 #include "store/notation_text.h"
-#include "store/project_paths.h"
 #include "store/utf8_text.h"
 
 namespace lorvane {

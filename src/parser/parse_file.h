@@ -2,7 +2,7 @@
 // the selected template and the rules.
 #pragma once
 
-#include "core/error.h"
+#include "base/error.h"
 #include "core/session.h"
 
 namespace lorvane {

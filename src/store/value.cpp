@@ -7,7 +7,7 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "core/error.h"
+#include "base/error.h"
 #include "store/notation.h"
 
 namespace lorvane {

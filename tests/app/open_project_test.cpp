@@ -3,8 +3,8 @@
 
 #include "app/open_project.h"
 #include "app/system_env.h"
+#include "project/project_creation.h"
 #include "store/notation.h"
-#include "store/project_creation.h"
 #include "support/temp_dir.h"
 
 namespace lorvane {

@@ -11,8 +11,8 @@
 #include "detect/first_pass_fill.h"
 #include "parser/dispatch.h"
 #include "parser/parse_file.h"
+#include "project/project_loaders.h"
 #include "store/notation.h"
-#include "store/project_loaders.h"
 #include "support/temp_dir.h"
 
 namespace lorvane {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/error.h"
+#include "base/error.h"
 #include "core/target_statement.h"
 #include "jobs/sql_port.h"
 #include "store/value.h"

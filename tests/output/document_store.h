@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "core/error.h"
+#include "base/error.h"
 #include "output/http_client.h"
 #include "support/temp_dir.h"
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/error.h"
+#include "base/error.h"
 #include "output/recording_server.h"
 
 namespace lorvane {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/console.h"
+#include "base/console.h"
 #include "core/session.h"
 #include "store/notation.h"
 #include "support/temp_dir.h"

@@ -4,7 +4,7 @@
 
 #include "parser/dispatch.h"
 #include "parser/parser_fixture.h"
-#include "store/project_paths.h"
+#include "project/project_paths.h"
 
 namespace lorvane::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/console.h"
+#include "base/console.h"
 #include "core/session.h"
 #include "parser/parse_file.h"
 #include "store/notation.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/console.h"
+#include "base/console.h"
 #include "core/session.h"
 #include "parser/parse_file.h"
 #include "store/notation.h"

@@ -10,7 +10,7 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "store/project_loaders.h"
+#include "project/project_loaders.h"
 #include "ui/ui_fixture.h"
 
 namespace lorvane::testing {

@@ -17,7 +17,7 @@
 #include "app/main_window/rules_page.h"
 #include "app/open_project.h"
 #include "app/system_env.h"
-#include "core/console.h"
+#include "base/console.h"
 #include "core/session.h"
 #include "detect/detection.h"
 #include "jobs/alerts.h"

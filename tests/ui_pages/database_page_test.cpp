@@ -13,8 +13,8 @@
 #include "app/main_window/database_page.h"
 #include "app/main_window/database_progress_view.h"
 #include "app/main_window/job_panels.h"
+#include "project/project_loaders.h"
 #include "store/notation.h"
-#include "store/project_loaders.h"
 #include "ui_pages/pages_fixture.h"
 
 namespace lorvane {

@@ -9,7 +9,7 @@
 
 #include "app/main_window/database_console_lines.h"
 #include "app/main_window/settings_page.h"
-#include "store/config_loader.h"
+#include "project/config_loader.h"
 #include "store/notation.h"
 #include "ui_pages/pages_fixture.h"
 

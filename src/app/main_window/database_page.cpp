@@ -20,7 +20,7 @@
 #include "jobs/database_links.h"
 #include "jobs/job_queries.h"
 #include "jobs/processing_loop.h"
-#include "store/job_editing.h"
+#include "project/job_editing.h"
 
 namespace lorvane {
 

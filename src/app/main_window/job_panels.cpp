@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "store/job_editing.h"
+#include "project/job_editing.h"
 
 namespace lorvane {
 

@@ -1,6 +1,6 @@
 // The job panels of the Database page: one panel per sub-configuration of where-condition, its
 // column/value fields, "Save job" and "Remove this job", and "Add" below them all. The active
-// panel (job-number) is orange. What the fields mean is decided in store/job_editing.h.
+// panel (job-number) is orange. What the fields mean is decided in project/job_editing.h.
 #pragma once
 
 #include <QWidget>

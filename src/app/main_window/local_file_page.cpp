@@ -32,10 +32,10 @@
 #include "output/sql_output.h"
 #include "parser/chain_maintenance.h"
 #include "parser/parse_file.h"
+#include "project/project_creation.h"
+#include "project/project_data_templates.h"
+#include "project/project_rules.h"
 #include "store/notation.h"
-#include "store/project_creation.h"
-#include "store/project_data_templates.h"
-#include "store/project_rules.h"
 #include "store/rule_panels.h"
 
 namespace lorvane {

@@ -15,9 +15,9 @@
 #include <QVBoxLayout>
 
 #include "parser/chain_maintenance.h"
+#include "project/project_loaders.h"
+#include "project/project_rules.h"
 #include "store/notation.h"
-#include "store/project_loaders.h"
-#include "store/project_rules.h"
 #include "store/rule_panels.h"
 
 namespace lorvane {

@@ -10,7 +10,7 @@
 
 #include "app/main_window/window_text.h"
 #include "core/session.h"
-#include "store/project_paths.h"
+#include "project/project_paths.h"
 
 class QLabel;
 class QListWidget;

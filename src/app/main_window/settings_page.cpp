@@ -16,7 +16,7 @@
 #include <map>
 
 #include "app/main_window/database_console_lines.h"
-#include "store/settings_writer.h"
+#include "project/settings_writer.h"
 
 namespace lorvane {
 

@@ -1,5 +1,5 @@
 // The "Settings" page: the tab pages "General" and "Database", built from the settings layout
-// of store/settings_layout.h. Each widget carries its configuration key; secrets (bot-token,
+// of project/settings_layout.h. Each widget carries its configuration key; secrets (bot-token,
 // db-pass, nosql-pass) are masked. Both pages' "Save" writes "config.txt" from the widgets of
 // both pages.
 #pragma once
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/session.h"
-#include "store/settings_layout.h"
+#include "project/settings_layout.h"
 
 class QCheckBox;
 class QComboBox;

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "project/config_loader.h"
+#include "project/project_paths.h"
+#include "project/settings_writer.h"
 #include "store/config_keys.h"
-#include "store/config_loader.h"
 #include "store/notation.h"
-#include "store/project_paths.h"
-#include "store/settings_writer.h"
 #include "support/temp_dir.h"
 
 namespace lorvane {

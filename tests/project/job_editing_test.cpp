@@ -2,10 +2,10 @@
 // texts into a sub-configuration, the sub-configuration list, and writing "job.txt".
 #include <gtest/gtest.h>
 
-#include "store/job_editing.h"
+#include "project/job_editing.h"
+#include "project/project_loaders.h"
+#include "project/project_paths.h"
 #include "store/notation.h"
-#include "store/project_loaders.h"
-#include "store/project_paths.h"
 #include "support/temp_dir.h"
 
 namespace lorvane {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/session.h"
-#include "store/project_paths.h"
+#include "project/project_paths.h"
 #include "store/value.h"
 
 namespace lorvane {

@@ -1,7 +1,7 @@
-#include "store/project_creation.h"
+#include "project/project_creation.h"
 
+#include "project/project_paths.h"
 #include "store/notation.h"
-#include "store/project_paths.h"
 #include "store/project_templates.h"
 
 namespace lorvane {

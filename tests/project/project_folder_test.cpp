@@ -6,11 +6,11 @@
 #include <set>
 #include <tuple>
 
-#include "store/config_loader.h"
+#include "project/config_loader.h"
+#include "project/project_creation.h"
+#include "project/project_loaders.h"
+#include "project/project_paths.h"
 #include "store/notation.h"
-#include "store/project_creation.h"
-#include "store/project_loaders.h"
-#include "store/project_paths.h"
 #include "support/temp_dir.h"
 
 namespace lorvane {

@@ -1,11 +1,11 @@
-#include "store/settings_writer.h"
+#include "project/settings_writer.h"
 
 #include <algorithm>
 
+#include "project/config_loader.h"
+#include "project/project_paths.h"
 #include "store/config_keys.h"
-#include "store/config_loader.h"
 #include "store/notation.h"
-#include "store/project_paths.h"
 
 namespace lorvane {
 

@@ -1,13 +1,13 @@
-#include "store/job_editing.h"
+#include "project/job_editing.h"
 
 #include <fmt/core.h>
 
 #include <algorithm>
 #include <charconv>
 
+#include "project/project_loaders.h"
+#include "project/project_paths.h"
 #include "store/notation.h"
-#include "store/project_loaders.h"
-#include "store/project_paths.h"
 
 namespace lorvane {
 

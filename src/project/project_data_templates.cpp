@@ -1,9 +1,9 @@
-#include "store/project_data_templates.h"
+#include "project/project_data_templates.h"
 
+#include "project/project_loaders.h"
+#include "project/project_paths.h"
+#include "project/project_rules.h"
 #include "store/notation.h"
-#include "store/project_loaders.h"
-#include "store/project_paths.h"
-#include "store/project_rules.h"
 #include "store/template_values.h"
 
 namespace lorvane {

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "core/error.h"
+#include "base/error.h"
 #include "core/session.h"
-#include "store/project_paths.h"
+#include "project/project_paths.h"
 #include "store/value.h"
 
 namespace lorvane {

@@ -1,4 +1,4 @@
-#include "store/project_loaders.h"
+#include "project/project_loaders.h"
 
 #include "store/notation.h"
 

@@ -1,11 +1,11 @@
 // Section maintenance of the rule files and saving the data templates, on a real project.
 #include <gtest/gtest.h>
 
+#include "project/project_creation.h"
+#include "project/project_data_templates.h"
+#include "project/project_loaders.h"
+#include "project/project_rules.h"
 #include "store/notation.h"
-#include "store/project_creation.h"
-#include "store/project_data_templates.h"
-#include "store/project_loaders.h"
-#include "store/project_rules.h"
 #include "support/temp_dir.h"
 
 namespace lorvane {

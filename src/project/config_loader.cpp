@@ -1,10 +1,10 @@
-#include "store/config_loader.h"
+#include "project/config_loader.h"
 
 #include <variant>
 
+#include "project/project_paths.h"
 #include "store/config_keys.h"
 #include "store/notation.h"
-#include "store/project_paths.h"
 
 namespace lorvane {
 

@@ -1,4 +1,4 @@
-#include "store/project_paths.h"
+#include "project/project_paths.h"
 
 namespace lorvane {
 

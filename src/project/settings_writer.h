@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/session.h"
-#include "store/settings_layout.h"
+#include "project/settings_layout.h"
 
 namespace lorvane {
 

@@ -1,9 +1,9 @@
-#include "store/project_rules.h"
+#include "project/project_rules.h"
 
 #include <vector>
 
+#include "project/project_loaders.h"
 #include "store/notation.h"
-#include "store/project_loaders.h"
 
 namespace lorvane {
 

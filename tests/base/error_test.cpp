@@ -1,5 +1,5 @@
-#include "core/error.h"
-#include "core/console.h"
+#include "base/error.h"
+#include "base/console.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "store/settings_layout.h"
+#include "project/settings_layout.h"
 
 #include <algorithm>
 

@@ -110,7 +110,10 @@ MaybeError parse_file(Session& session, bool display) {
   session.console.line(path + " size: " + megabytes_text(ec ? 0 : size) + "MB");
   // The file is read once for the conversion: template detection and the parse take its text.
   const FileContentHold hold(session, path);
-  if (hold.problem()) return make_error(*hold.problem());
+  if (hold.problem()) {
+    session.console.line("[ERROR] " + *hold.problem());
+    return make_error(*hold.problem());
+  }
 
   if (session.template_detection && !session.template_detection->if_known_morphology(session)) {
     session.template_detection->morphology_analize(session);

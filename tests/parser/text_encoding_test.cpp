@@ -86,6 +86,12 @@ TEST(TextEncodingTest, AnEncodingTheConverterDoesNotKnowFailsTheParseOnce) {
   EXPECT_EQ(error->message(), "Unknown encoding: x-no-such-code");
   EXPECT_TRUE(lookup(f.session.data, "number").is_none()) << f.data_text();
   EXPECT_EQ(f.out.text().find("Reading:"), std::string::npos) << f.out.text();
+  // The one line that says why (the one-shot conversion prints nothing else about it).
+  const std::string line = "[ERROR] Unknown encoding: x-no-such-code";
+  const std::string printed = f.out.text();
+  const auto at = printed.find(line);
+  EXPECT_NE(at, std::string::npos) << printed;
+  EXPECT_EQ(printed.find(line, at + 1), std::string::npos) << printed;
 
   // The same through the reading alone (a detection of its own, the window).
   std::string text = "<?xml encoding=\"x-no-such-code\"?><r/>";

@@ -1,7 +1,12 @@
 #include "app/window_module.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -22,6 +27,27 @@ std::filesystem::path beside_executable() {
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return kWindowModuleFile;
   return exe.parent_path() / kWindowModuleFile;
+}
+
+// Whether the toolkit starts on the environment's display, tried in a child process: where it
+// cannot (a DISPLAY that no server answers, an unknown QT_QPA_PLATFORM) the toolkit ends the
+// process instead of returning. The child's own messages go nowhere.
+bool toolkit_starts(ProbeWindowDisplay probe) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return true;  // no child to try in: let the toolkit try in this process
+  if (child == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+    }
+    _exit(probe() == 0 ? 0 : 1);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -57,9 +83,16 @@ bool ModuleWindowHost::load(Session& session) {
     return false;
   }
   auto create = reinterpret_cast<CreateWindowHost>(dlsym(handle_, kWindowModuleEntry));
-  if (create == nullptr) {
+  auto probe = reinterpret_cast<ProbeWindowDisplay>(dlsym(handle_, kWindowModuleProbe));
+  if (create == nullptr || probe == nullptr) {
     session.console.line("[WARNING] The main window could not be loaded (" + path.string() +
                          " has no entry point); going on without it");
+    return false;
+  }
+  if (!toolkit_starts(probe)) {
+    session.console.line(
+        "[WARNING] The main window cannot be shown on this display (the window toolkit could not "
+        "start); going on without it");
     return false;
   }
   window_.reset(create());

@@ -14,6 +14,9 @@ namespace lorvane {
 inline constexpr const char* kWindowModuleEntry = "lorvane_create_window_host";
 inline constexpr const char* kWindowModuleFile = "liblorvane_window.so";
 using CreateWindowHost = WindowHost* (*)();
+// The module's check that the toolkit starts on the environment's display (run in a child).
+inline constexpr const char* kWindowModuleProbe = "lorvane_probe_window_display";
+using ProbeWindowDisplay = int (*)();
 
 // True when the environment names a display the toolkit can show a window on (DISPLAY,
 // WAYLAND_DISPLAY, or a platform chosen with QT_QPA_PLATFORM such as "offscreen").

@@ -73,6 +73,26 @@ TEST_F(Cli, WithoutArgumentsStartsWithoutAProject) {
   EXPECT_FALSE(fs::exists(home.path() / ".portable"));
 }
 
+// A display named but not usable (no server answers, a platform that does not exist) gives one
+// line and the program goes on without a window, as without any display; the toolkit would
+// otherwise end the process.
+TEST_F(Cli, AnUnusableDisplayGoesOnWithoutAWindow) {
+  const std::pair<const char*, const char*> cases[] = {{"DISPLAY", ":99"},
+                                                       {"QT_QPA_PLATFORM", "no-such-platform"}};
+  for (const auto& [name, value] : cases) {
+    SCOPED_TRACE(name);
+    testing::RunOptions options;
+    options.env["HOME"] = home.path().string();
+    options.env[name] = value;
+    options.working_directory = home.path();
+    auto r = testing::run_program(kProgram, {}, options);
+    EXPECT_EQ(r.exit_status, 0) << r.output << r.errors;
+    EXPECT_EQ(r.lines().back(),
+              "[WARNING] The main window cannot be shown on this display (the window toolkit could "
+              "not start); going on without it");
+  }
+}
+
 TEST_F(Cli, AProjectNotInTheFirstPlaceIsNoProjectAndNoOptionApplies) {
   write_project(project("demo"));
   auto r = run({"-lu", "-proj=demo"});

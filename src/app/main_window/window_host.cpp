@@ -48,3 +48,14 @@ extern "C" __attribute__((visibility("default"))) lorvane::WindowHost*
 lorvane_create_window_host() {
   return new lorvane::QtWindowHost;
 }
+
+// Starts the toolkit on the display the environment names and ends it again: the program calls
+// this in a child process first, because the toolkit ends the process when that display cannot
+// be reached (a DISPLAY no server answers, a platform that does not exist).
+extern "C" __attribute__((visibility("default"))) int lorvane_probe_window_display() {
+  static int argc = 1;
+  static char name[] = "lorvane";
+  static char* argv[] = {name, nullptr};
+  QApplication application(argc, argv);
+  return 0;
+}

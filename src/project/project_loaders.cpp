@@ -16,17 +16,36 @@ std::optional<ProjectPaths> open_project_paths(const Session& session) {
   return project_paths(session.folders, *session.project_state.project_name);
 }
 
+// The file's size and modification time, as text, to tell an edited file from the same one.
+std::string file_state(const std::filesystem::path& file) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  const auto time = std::filesystem::last_write_time(file, ec);
+  return std::to_string(size) + "/" + std::to_string(time.time_since_epoch().count());
+}
+
+// Prints a file's problem unless the file, unchanged, reported the same one last time.
+void report_file_problem(Session& session, const std::filesystem::path& file,
+                         const std::string& problem) {
+  std::string& last = session.project_state.reported_file_problems[file.string()];
+  const std::string reported = file_state(file) + "\n" + problem;
+  if (last == reported) return;
+  last = reported;
+  session.console.line(problem);
+}
+
 // Reads a file that must exist; prints the loader's message when it is missing or broken.
 std::optional<Value> load_map(Session& session, const std::filesystem::path& file) {
   if (!file_exists(file)) {
-    session.console.line("[ERROR] File do not exists:", file.string());
+    report_file_problem(session, file, "[ERROR] File do not exists: " + file.string());
     return std::nullopt;
   }
   MapFileResult result = read_map_file(file);
   if (!result.ok()) {
-    session.console.line(*result.error);
+    report_file_problem(session, file, *result.error);
     return std::nullopt;
   }
+  session.project_state.reported_file_problems.erase(file.string());
   return result.map;
 }
 
@@ -71,7 +90,7 @@ bool load_data_templates(Session& session) {
   // Template detection fills its own copy, so it gets a map of its own from a second read.
   MapFileResult morphology = read_map_file(file);
   if (!morphology.ok()) {
-    session.console.line(*morphology.error);
+    report_file_problem(session, file, *morphology.error);
     return false;
   }
   session.project_state.data_templates = *templates;

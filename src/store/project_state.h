@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,10 @@ struct ProjectState {
   Value injection_rules = Value::empty_map();
   Value grow_rules = Value::empty_map();
   std::filesystem::path data_templates_path;  // remembered by the loader for later writes
+  // The problem each project file last reported, with the file's size and modification time
+  // then: a file read again unchanged (template detection reloads its rules for every document)
+  // does not report the same problem again.
+  std::map<std::string, std::string> reported_file_problems;
 };
 
 }  // namespace lorvane

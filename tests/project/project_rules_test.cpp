@@ -1,6 +1,8 @@
 // Section maintenance of the rule files and saving the data templates, on a real project.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "project/project_creation.h"
 #include "project/project_data_templates.h"
 #include "project/project_loaders.h"
@@ -121,6 +123,28 @@ TEST_F(RuleFiles, AMissingRuleFileIsReportedOnceAndNotCreated) {
   EXPECT_NE(printed.find(missing), std::string::npos) << printed;
   EXPECT_EQ(printed.find(missing), printed.rfind(missing)) << "reported once";
   EXPECT_TRUE(section(RuleFile::Grow, "B").is_block());  // the other files still get both
+}
+
+// Template detection reloads its rule files for every document: an unchanged broken file is
+// reported once, an edited one (still broken) again, a mended one loads.
+TEST_F(RuleFiles, ABrokenRuleFileIsReportedOnceUntilItChanges) {
+  const auto file = paths.rule_file(RuleFile::TagCasting);
+  write_text(file, "notice: [ x");
+  EXPECT_FALSE(load_tag_casting_rules(session));
+  EXPECT_FALSE(load_tag_casting_rules(session));
+  const std::string problem = out.text();
+  EXPECT_NE(problem.find("tags-casting-rules.lvb"), std::string::npos) << problem;
+  EXPECT_EQ(std::count(problem.begin(), problem.end(), '\n'), 1) << problem;
+  out.clear();
+  write_text(file, "notice: [ xy");
+  EXPECT_FALSE(load_tag_casting_rules(session));
+  EXPECT_NE(out.text(), "");
+  out.clear();
+  write_text(file, "notice: []\n");
+  EXPECT_TRUE(load_tag_casting_rules(session));
+  write_text(file, "notice: [ xy");
+  EXPECT_FALSE(load_tag_casting_rules(session));
+  EXPECT_NE(out.text(), "") << "reported again after it loaded once";
 }
 
 TEST_F(RuleFiles, ASectionAddedFromTheWindowGetsTheInjectionKeysOnLinesOfTheirOwn) {

@@ -62,7 +62,9 @@ const ScanCase kScanCases[] = {
     {"entity inside a value stays", "<a>x &lt; y</a>", kStrip, "a = x &lt; y", ""},
     {"trailing blanks kept until cleanup", "<a>x  </a>", kStrip, "a = x  ", ""},
     {"value may hold > and line breaks", "<a>x > y\nz</a>", kStrip, "a = x > y\nz", ""},
-    {"yo and euro are not value starts", "<a>ёлка</a><b>€5</b><c>№1</c>", kStrip, "", ""},
+    {"letters and signs beyond ASCII start values", "<a>ёлка</a><b>€5</b><c>№1</c><d>Ärger</d>",
+     kStrip, "a = ёлка | b = €5 | c = №1 | d = Ärger", ""},
+    {"white space beyond ASCII does not", "<a>\u00A0x</a><b>\u3000y</b>", kStrip, "", ""},
     {"cyrillic value and tag", "<сумма>Итого</сумма>", kStrip, "сумма = Итого", ""},
     {"namespaces stripped", "<ns3:foo>1</ns3:foo>", kStrip, "foo = 1", ""},
     {"namespaces kept", "<ns3:foo>1</ns3:foo>", kKeepNs, "ns3:foo = 1", ""},
@@ -175,11 +177,14 @@ TEST(StringCleanupTest, Steps) {
 }
 
 TEST(CharacterClassesTest, ValueStartSet) {
-  for (char32_t c : {U'a', U'Z', U'0', U'9', U'а', U'я', U'А', U'Я', U'(', U'-', U'_', U'+', U')',
-                     U'=', U'$', U'#', U'"', U'\''})
+  for (char32_t c : {U'a', U'Z', U'0', U'9', U'а',  U'я', U'А', U'Я', U'(', U'-', U'_', U'+', U')',
+                     U'=', U'$', U'#', U'"', U'\'', U'ё', U'Ё', U'é', U'ß', U'€', U'№', U'中'})
     EXPECT_TRUE(is_value_start_char(c)) << static_cast<unsigned>(c);
-  for (char32_t c : {U' ', U'\t', U'.', U',', U'&', U'/', U'*', U'%', U'ё', U'Ё', U'€', U'№', U'<'})
+  for (char32_t c : {U' ', U'\t', U'.', U',', U'&', U'/', U'*', U'%', U'<', U'\u00A0', U'\u2003',
+                     U'\u3000', U'\uFEFF', U'\uFFFD'})
     EXPECT_FALSE(is_value_start_char(c)) << static_cast<unsigned>(c);
+  // The letters of template detection stay Latin and Cyrillic а-я, А-Я.
+  for (char32_t c : {U'ё', U'é', U'€'}) EXPECT_FALSE(is_letter_char(c)) << static_cast<unsigned>(c);
 }
 
 }  // namespace

@@ -17,6 +17,40 @@ std::string_view trim_blanks(std::string_view s) {
   return s;
 }
 
+// Markup that is not an element's tag: a comment, a processing instruction, a declaration such
+// as a document type (with its internal subset), or a character data section, whose text is a
+// value. Read as tags, their names would be pushed and never popped, and every later value of
+// the document would go to a wrong chain.
+struct OtherMarkup {
+  std::size_t end = 0;                    // the position after it
+  std::optional<std::string_view> cdata;  // the text of a character data section
+};
+
+std::optional<OtherMarkup> other_markup(std::string_view text, std::size_t pos) {
+  if (pos + 1 >= text.size() || (text[pos + 1] != '!' && text[pos + 1] != '?')) return std::nullopt;
+  const std::string_view rest = text.substr(pos);
+  const auto after = [&](std::string_view close, std::size_t from) {
+    const std::size_t at = text.find(close, from);
+    return at == std::string_view::npos ? text.size() : at + close.size();
+  };
+  if (rest.starts_with("<!--")) return OtherMarkup{after("-->", pos + 4), std::nullopt};
+  if (rest.starts_with("<![CDATA[")) {
+    const std::size_t start = pos + 9;
+    const std::size_t close = text.find("]]>", start);
+    if (close == std::string_view::npos) return OtherMarkup{text.size(), std::nullopt};
+    return OtherMarkup{close + 3, text.substr(start, close - start)};
+  }
+  if (rest.starts_with("<?")) return OtherMarkup{after("?>", pos + 2), std::nullopt};
+  const std::size_t gt = text.find('>', pos);
+  const std::size_t bracket = text.find('[', pos);
+  if (bracket < gt) return OtherMarkup{after("]>", bracket), std::nullopt};
+  return OtherMarkup{gt == std::string_view::npos ? text.size() : gt + 1, std::nullopt};
+}
+
+bool holds_non_blank(std::string_view s) {
+  return !trim_blanks(s).empty();
+}
+
 }  // namespace
 
 Scanner::Scanner(const ScanOptions& options, std::vector<std::string>& tags_stack,
@@ -35,6 +69,14 @@ void Scanner::run(std::string_view text) {
   while (pos < n) {
     // 1. A tag token: "<" through the first ">" after it.
     if (text[pos] == '<') {
+      if (const auto markup = other_markup(text, pos)) {
+        if (markup->cdata && holds_non_blank(*markup->cdata)) {
+          flush_pending_tag();
+          emit_value(*markup->cdata);
+        }
+        pos = markup->end;
+        continue;
+      }
       // The token's bytes between "<" and the first ">", classified on the way.
       unsigned inner = 0;
       const std::size_t gt = find_token_end(text, pos + 1, inner);
@@ -50,16 +92,19 @@ void Scanner::run(std::string_view text) {
     const std::size_t lt = find_lt(text, pos);
     if (lt == n) return;  // text after the last tag is never a value
     if (is_value_start_char(c)) {
-      if (pending_tag_) {
-        const std::string tag = std::move(*pending_tag_);
-        pending_tag_.reset();
-        save_parent(tag);
-      }
+      flush_pending_tag();
       emit_value(text.substr(pos, lt - pos));
     }
     // 3. Skip to the next "<" (also the end of a value).
     pos = lt;
   }
+}
+
+void Scanner::flush_pending_tag() {
+  if (!pending_tag_) return;
+  const std::string tag = std::move(*pending_tag_);
+  pending_tag_.reset();
+  save_parent(tag);
 }
 
 void Scanner::emit_value(std::string_view value) {

@@ -61,6 +61,8 @@ class Scanner {
   // The closing tag of this name: pops the innermost element when it has the name.
   void close_name(std::string_view closed);
   static bool is_bracketed(std::string_view token);
+  // A pending tag (set by malformed input) is saved before the next value.
+  void flush_pending_tag();
   void emit_value(std::string_view value);
   void push_name(std::string_view name);
   void pop_name();

@@ -213,9 +213,8 @@ std::map<std::size_t, std::string> output_collisions(const Session& session,
     if (!parts) continue;  // the conversion itself reports it
     std::string folder = inputs[i].output_folder.value_or(parts->source_folder);
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
-    const auto output = resolve_against_data_folder(session, folder + parts->base_name + extension)
-                            .lexically_normal()
-                            .string();
+    folder.append(parts->base_name).append(extension);
+    const auto output = resolve_against_data_folder(session, folder).lexically_normal().string();
     auto [it, inserted] = taken.emplace(output, i);
     if (!inserted)
       refused[i] = "[ERROR] " + native_path(inputs[i].file) + ": its output " + output +

@@ -4,11 +4,6 @@
 
 namespace lorvane {
 
-std::string diagnostics_text(const ErrorValue& error) {
-  if (error.args.size() >= 2 && !error.args[1].empty()) return error.args[1];
-  return error.message();
-}
-
 bool is_connection_lost(const Error& error) {
   const auto* odbc_error = dynamic_cast<const odbc::OdbcError*>(&error);
   if (odbc_error == nullptr) return false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "output/statement_errors.h"
 #include "store/value.h"
 
 namespace lorvane {
@@ -38,8 +39,8 @@ class SqlConnection {
 // (the error's second argument holds the diagnostic records).
 using SqlConnector = std::function<std::shared_ptr<SqlConnection>(const std::string&)>;
 
-// The diagnostic records of a database error as text (its second argument), or its message.
-std::string diagnostics_text(const ErrorValue& error);
+// diagnostics_text (the diagnostic records of a database error, or its message) is in
+// output/statement_errors.h.
 
 // True when a raised database error says the connection itself was lost (SQLSTATE class 08,
 // or the server shutting down or restarting): the statement or commit may or may not have

@@ -68,6 +68,7 @@ std::string describe(const Value& v) {
 namespace {
 std::vector<std::string> texts_of(const std::vector<Value>& args) {
   std::vector<std::string> texts;
+  texts.reserve(args.size());
   for (const auto& a : args) texts.push_back(describe(a));
   return texts;
 }

@@ -5,18 +5,20 @@
 //
 // The C++ face, in the order a caller uses it:
 //
-//   odbc::PortKind odbc;                                   // the registered kind and its
-//   environment auto conn =
-//   odbc.make_port(odbc::PortSpec::from_target("driver={SQLite3};database=/tmp/q.db;"));
-//   conn->open();                                          // connects; raises OdbcError when
-//   refused auto stmt = conn->open();                              // a new statement port on it
+// clang-format off
+//   odbc::PortKind odbc;                                   // the registered kind and its environment
+//   auto conn = odbc.make_port(
+//       odbc::PortSpec::from_target("driver={SQLite3};database=/tmp/q.db;"));
+//   conn->open();                                          // connects; raises OdbcError when refused
+//   auto stmt = conn->open();                              // a new statement port on it
 //   stmt->set("timeout", Value::integer(7200));            // change one statement field
 //   Value sql = Value::string("insert into t values (?, ?)");
-//   stmt->insert_sql(sql, {row1, row2});                   // one execute for all rows -> affected
-//   rows stmt->insert(Value::string("select * from t"));        // -> block of column names Value
-//   rows = stmt->copy();                             // all remaining rows, a block of row blocks
+//   stmt->insert_sql(sql, {row1, row2});                   // one execute for all rows -> affected rows
+//   stmt->insert(Value::string("select * from t"));        // -> block of column names
+//   Value rows = stmt->copy();                             // all remaining rows, a block of row blocks
 //   conn->set_autocommit(false); ...; conn->commit();      // or conn->rollback()
 //   conn->close();                                         // closes its statements too
+// clang-format on
 //
 // Keep the same SQL string Value for repeated inserts: a text is prepared again unless it is the
 // very string value prepared last. Every failure raises odbc::OdbcError (see errors.h); for

@@ -88,6 +88,7 @@ Value port_value(const std::weak_ptr<Port>& port) {
 template <class T>
 Value record_list(const std::vector<std::shared_ptr<T>>& list) {
   std::vector<Value> v;
+  v.reserve(list.size());
   for (const auto& r : list) v.push_back(Value::object(r));
   return Value::block(std::move(v));
 }

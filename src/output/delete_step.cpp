@@ -87,7 +87,7 @@ MaybeError generate_delete_query(Session& session, SqlMode mode) {
     try {
       session.data_insert_statement->execute(statement);
     } catch (const Error& e) {
-      const std::string text = statement_error_text(e.value());
+      const std::string text = diagnostics_text(e.value());
       session.console.line("Can't execute DELETE query:" + text);
       return make_error(text);
     }

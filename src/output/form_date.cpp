@@ -38,7 +38,8 @@ struct Moment {
   }
   int day_of_year() const { return static_cast<int>(days() - days_from_civil(year, 1, 1)) + 1; }
   std::int64_t epoch_seconds() const {
-    return days() * 86400 + hour * 3600 + minute * 60 + second - zone_minutes * 60;
+    return days() * 86400 + std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second -
+           std::int64_t{zone_minutes} * 60;
   }
 };
 

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "base/error.h"
+#include "store/utf8_text.h"
 #include "store/value.h"
 
 namespace lorvane {
@@ -16,13 +17,6 @@ namespace {
 void ensure_curl_initialised() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-std::string trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(first, last - first + 1));
 }
 
 bool has_header(const std::vector<HttpHeader>& headers, std::string_view name) {
@@ -51,7 +45,8 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   const auto colon = line.find(':');
   if (colon != std::string_view::npos) {
     exchange->response.headers.push_back(
-        HttpHeader{trim(line.substr(0, colon)), trim(line.substr(colon + 1))});
+        HttpHeader{std::string(strip_blanks(line.substr(0, colon))),
+                   std::string(strip_blanks(line.substr(colon + 1)))});
   }
   return size * count;
 }
@@ -86,7 +81,7 @@ std::optional<std::string> HttpResponse::header(std::string_view name) const {
 std::string HttpResponse::content_type() const {
   const auto value = header("Content-Type");
   if (!value) return {};
-  std::string type = trim(value->substr(0, value->find(';')));
+  std::string type(strip_blanks(value->substr(0, value->find(';'))));
   std::transform(type.begin(), type.end(), type.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return type;

@@ -87,7 +87,7 @@ bool has_repeated_key(const InsertStatement& insert, const std::vector<Value>& r
 
 // The refusal of an upsert that met one conflict key twice (SQLSTATE 21000 in the diagnostics).
 bool is_repeated_key_refusal(const Error& e) {
-  return statement_error_text(e.value()).find("\"21000\"") != std::string::npos;
+  return diagnostics_text(e.value()).find("\"21000\"") != std::string::npos;
 }
 
 void send_row_lists(TargetStatement& target, const InsertStatement& insert,

@@ -6,6 +6,7 @@
 #include "output/outgoing_text.h"
 #include "output/parsed_document.h"
 #include "store/notation.h"
+#include "store/utf8_text.h"
 
 namespace lorvane {
 namespace {
@@ -74,12 +75,6 @@ bool is_empty_document(const Value& data) {
   return true;
 }
 
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 // The address as messages show it: without user information, which may hold a password.
 std::string shown_url(const std::string& url) {
   const auto scheme_end = url.find("://");
@@ -119,7 +114,7 @@ std::string nosql_target_url(const Session& session) {
 MaybeError send_json_to_nosql(Session& session) {
   Console& out = session.console;
   out.line("send-json-to-nosql");
-  if (trimmed(session.config.nosql_url).empty()) {
+  if (strip_blanks(session.config.nosql_url).empty()) {
     out.line("[ERROR] Empty-NoSQL-credentials");
     return make_error("Empty-NoSQL-credentials");
   }

@@ -68,7 +68,7 @@ MaybeError run_insert_path(Session& session, SqlMode mode) {
       }
       send_insert(*session.data_insert_statement, insert, rows);
     } catch (const Error& e) {
-      report_failed_insert(session, insert, rows, statement_error_text(e.value()));
+      report_failed_insert(session, insert, rows, diagnostics_text(e.value()));
       failed_tables.push_back(table.name);
     }
   }

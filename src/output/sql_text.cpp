@@ -153,7 +153,7 @@ std::optional<std::string> generate_do_update_part(const std::vector<std::string
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (i > 0) out += ",";
     const std::string quoted = sql_column_name(columns[i]);
-    out += " " + quoted + " = EXCLUDED." + quoted;
+    out.append(" ").append(quoted).append(" = EXCLUDED.").append(quoted);
   }
   return out;
 }

@@ -137,7 +137,7 @@ MaybeError generate_update_query(Session& session, SqlMode mode) {
   try {
     session.data_insert_statement->execute(text);
   } catch (const Error& e) {
-    return make_error(statement_error_text(e.value()));
+    return make_error(diagnostics_text(e.value()));
   }
   return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include "project/project_loaders.h"
 #include "project/project_paths.h"
 #include "store/notation.h"
+#include "store/utf8_text.h"
 
 namespace lorvane {
 
@@ -42,13 +43,6 @@ void set_job_key(Value& job, std::string_view key, Value value) {
   if (assign(job, Value::word(key), value)) return;
   job.as_block().push_back(Value::set_word(key).with_new_line());
   job.as_block().push_back(std::move(value));
-}
-
-std::string trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return std::string(text);
 }
 
 // The pieces between blanks (runs of blanks make no empty pieces).
@@ -218,7 +212,7 @@ Value read_job_panel(Console& console, const std::vector<std::string>& texts) {
       console.line("[WARNING] Not a column name, the pair is dropped:", column);
       continue;
     }
-    const std::string text = trimmed(i + 1 < texts.size() ? texts[i + 1] : std::string());
+    const std::string text(strip_blanks(i + 1 < texts.size() ? texts[i + 1] : std::string()));
     std::optional<Value> value;
     if (!equal_ignoring_case(text, "NOT NULL") && text.find(' ') != std::string::npos) {
       value = list_value(console, column, pieces(text));
@@ -304,11 +298,11 @@ bool save_full_job_to_file(Session& session, const JobFields& fields) {
     session.console.line("[ERROR] No job is loaded; job.txt was not written");
     return false;
   }
-  const std::string table = trimmed(fields.table);
-  const std::string limit_text = trimmed(fields.limit);
-  const std::string path_column = trimmed(fields.path_column);
-  const std::string order_column = trimmed(fields.order_column);
-  const std::string direction = trimmed(fields.order_direction);
+  const std::string table(strip_blanks(fields.table));
+  const std::string limit_text(strip_blanks(fields.limit));
+  const std::string path_column(strip_blanks(fields.path_column));
+  const std::string order_column(strip_blanks(fields.order_column));
+  const std::string direction(strip_blanks(fields.order_direction));
   const auto limit = whole_number(limit_text);
   std::string problem;
   if (table.empty()) {

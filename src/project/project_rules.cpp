@@ -124,12 +124,14 @@ void add_section_to_all_rules(Session& session, const Value& new_section_name) {
       Value::block({Value::set_word("enumerate-nodes"), Value::empty_block(),
                     Value::set_word("inject-tag-to-every-children"), Value::empty_block(),
                     Value::set_word("injection-tag-and-recipients"), Value::empty_block()});
-  complex_extract_rules_generator(session, *name, new_section_name, empty, keep);
-  grow_rules_generator(session, *name, new_section_name, empty, keep);
-  db_constraints_rules_generator(session, *name, new_section_name, empty, keep);
-  injection_rules_generator(session, *name, new_section_name, injection, keep);
-  tag_casting_rules_generator(session, *name, new_section_name, empty, keep);
-  base_rules_generator(session, *name, new_section_name, keep);
+  // The matching rules take no content; a missing file is reported by its generator.
+  for (const RuleFile file : {RuleFile::ComplexExtract, RuleFile::Grow, RuleFile::DbConstraints,
+                              RuleFile::Injection, RuleFile::TagCasting, RuleFile::TagsMatching}) {
+    const Value content = file == RuleFile::Injection      ? injection
+                          : file == RuleFile::TagsMatching ? Value()
+                                                           : empty;
+    rules_generator(session, file, *name, new_section_name, content, keep);
+  }
   load_tag_casting_rules(session);
   load_complex_extract_rules(session);
   load_db_constraints_rules(session);
@@ -186,12 +188,11 @@ void remove_section_from_all_rules(Session& session, const Value& section_name) 
   if (!name) return;
   const RuleSectionFlags remove{false, true};
   const Value empty = Value::empty_block();
-  complex_extract_rules_generator(session, *name, section_name, empty, remove);
-  db_constraints_rules_generator(session, *name, section_name, empty, remove);
-  grow_rules_generator(session, *name, section_name, empty, remove);
-  injection_rules_generator(session, *name, section_name, empty, remove);
-  tag_casting_rules_generator(session, *name, section_name, empty, remove);
-  base_rules_generator(session, *name, section_name, remove);
+  for (const RuleFile file : {RuleFile::ComplexExtract, RuleFile::DbConstraints, RuleFile::Grow,
+                              RuleFile::Injection, RuleFile::TagCasting, RuleFile::TagsMatching}) {
+    rules_generator(session, file, *name, section_name,
+                    file == RuleFile::TagsMatching ? Value() : empty, remove);
+  }
 }
 
 }  // namespace lorvane

@@ -122,11 +122,14 @@ std::vector<SettingsFieldDisplay> set_settings_to_fields(Session& session) {
           }
           if (*display.choice < 0) {
             std::string entries;
-            for (const auto& c : spec.choices)
-              entries += (entries.empty() ? "" : "/") + std::string(c);
-            display.problem = "[WARNING] " + std::string(spec.key) + " \"" + text +
-                              "\" of config.txt is not one of " + entries +
-                              ": choose one before saving the settings";
+            for (const auto& c : spec.choices) {
+              if (!entries.empty()) entries += '/';
+              entries += c;
+            }
+            display.problem = "[WARNING] ";
+            display.problem.append(spec.key).append(" \"").append(text);
+            display.problem.append("\" of config.txt is not one of ").append(entries);
+            display.problem.append(": choose one before saving the settings");
             session.console.line(display.problem);
           }
           break;

@@ -271,7 +271,9 @@ class Writer {
  private:
   int step_;
 
-  void indent(int depth) { out.append(static_cast<std::size_t>(depth * step_), ' '); }
+  void indent(int depth) {
+    out.append(static_cast<std::size_t>(depth) * static_cast<std::size_t>(step_), ' ');
+  }
 
   void series(const Block& block, int depth, const char* open, const char* close) {
     out += open;

@@ -3,17 +3,11 @@
 #include <string_view>
 
 #include "store/notation.h"
+#include "store/utf8_text.h"
 
 namespace lorvane {
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 bool holds_blank(std::string_view text) {
   return text.find_first_of(" \t\r\n") != std::string_view::npos;
@@ -70,7 +64,7 @@ Value read_grow_rules_panel(const std::vector<PanelRow>& rows) {
   Value out = Value::empty_block();
   for (const PanelRow& row : rows) {
     if (row.key.empty() || holds_blank(row.key) || !is_valid_name(row.key)) continue;
-    const std::string_view value = trimmed(row.value);
+    const std::string_view value = strip_blanks(row.value);
     if (value.empty()) continue;
     std::vector<Value> texts;
     for (auto& piece : pieces(value)) texts.push_back(Value::string(piece));
@@ -82,8 +76,8 @@ Value read_grow_rules_panel(const std::vector<PanelRow>& rows) {
 Value read_db_constraints_panel(const std::vector<PanelRow>& rows) {
   Value out = Value::empty_block();
   for (const PanelRow& row : rows) {
-    const std::string key(trimmed(row.key));
-    const std::string_view value = trimmed(row.value);
+    const std::string key(strip_blanks(row.key));
+    const std::string_view value = strip_blanks(row.value);
     if (key.empty() || value.empty() || !is_valid_name(key)) continue;
     std::vector<Value> words;
     bool valid = true;
@@ -116,7 +110,7 @@ Value read_injection_rules_panel(const InjectionPanel& panel, const Value& curre
   field("enumerate-nodes", panel.enumerate_nodes);
   Value recipients = Value::empty_block();
   for (const PanelRow& row : panel.recipients) {
-    const std::string tag(trimmed(row.key));
+    const std::string tag(strip_blanks(row.key));
     if (tag.empty() || row.value.empty() || !is_valid_name(tag)) continue;
     std::optional<Value> block = field_block(row.value);
     if (!block) {
@@ -150,7 +144,7 @@ Value read_tag_casting_panel(const CastingPanel& panel, const Value& current) {
     std::vector<Value> tags;
     const std::string& text = *texts[i++];
     if (!(text.empty() || text == " ")) {
-      for (auto& piece : pieces(trimmed(text)))
+      for (auto& piece : pieces(strip_blanks(text)))
         if (is_valid_name(piece)) tags.push_back(Value::word(piece));
     }
     out.as_block().values.push_back(Value::set_word(row.key));

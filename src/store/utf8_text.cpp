@@ -91,4 +91,10 @@ bool contains_ascii_ignoring_case(std::string_view text, std::string_view needle
   return false;
 }
 
+std::string_view strip_blanks(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
 }  // namespace lorvane

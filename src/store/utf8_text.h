@@ -22,6 +22,9 @@ std::size_t utf8_offset(std::string_view text, std::size_t index);
 std::string_view utf8_substr(std::string_view text, std::size_t first,
                              std::size_t count = std::string_view::npos);
 
+// `text` without the blanks (space, tab, carriage return, line feed) at either end.
+std::string_view strip_blanks(std::string_view text);
+
 // ASCII-only containment test ignoring letter case (for the fixed markers the scanner looks
 // for, such as "xml version").
 bool contains_ascii_ignoring_case(std::string_view text, std::string_view needle);

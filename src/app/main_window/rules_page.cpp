@@ -222,8 +222,7 @@ void RulesPage::build_matching_keys() {
     inner_row->addWidget(list, 1);
     inner_row->addWidget(remove, 0, Qt::AlignTop);
     column->addWidget(inner);
-    const Value held_key = key;
-    connect(remove, &QPushButton::clicked, this, [this, list, held_key] {
+    connect(remove, &QPushButton::clicked, this, [this, list, held_key = key] {
       const int row = list->currentRow();
       if (row < 0 || session_.engine_run_active) return;
       const Value section_rules = session_.project_state.tags_matching_rules.as_map().get(
@@ -304,6 +303,7 @@ void RulesPage::save_ignores() {
   session_.parser_state.alias_section_name =
       Value::word(ignore_sections_->currentItem()->text().toStdString());
   std::vector<std::string> entries;
+  entries.reserve(static_cast<std::size_t>(ignore_entries_->count()));
   for (int i = 0; i < ignore_entries_->count(); ++i)
     entries.push_back(ignore_entries_->item(i)->text().toStdString());
   if (auto error = save_changed_ignores_files(session_, entries))

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/session.h"
@@ -33,7 +34,9 @@ class SettingsPage : public QWidget {
   const std::vector<QPushButton*>& save_buttons() const { return save_buttons_; }
   const std::vector<QLabel*>& status_labels() const { return status_labels_; }
   // Where "Select" asks for the SQLite file; replaceable for tests.
-  void set_file_chooser(std::function<QString(QWidget*)> chooser) { choose_file_ = chooser; }
+  void set_file_chooser(std::function<QString(QWidget*)> chooser) {
+    choose_file_ = std::move(chooser);
+  }
 
  public slots:
   // set-settings-to-ui: the widgets filled from the configuration (a value of none empties its

@@ -167,6 +167,19 @@ TEST(ParseFileTest, TheWindowHearsOfEachRepeatOfAnUnknownChain) {
     EXPECT_EQ(ui.counted, (std::vector<std::size_t>{1, 1, 2}));
   }
   {
+    // Past the list's cap a repeat of a listed chain is still counted.
+    ParserFixture f(numbers_case());
+    RecordingUi ui;
+    f.session.ui = &ui;
+    std::string deep = "<r><odd>1</odd>";
+    for (int i = 0; i < 4000; ++i) deep += "<level_with_a_long_name_" + std::to_string(i) + ">v";
+    for (int i = 3999; i >= 0; --i) deep += "</level_with_a_long_name_" + std::to_string(i) + ">";
+    EXPECT_FALSE(f.parse(deep + "<odd>2</odd></r>"));
+    EXPECT_NE(f.out.text().find("[WARNING] Unknown tag chains past 16 MB are not listed\n"),
+              std::string::npos);
+    EXPECT_EQ(ui.counted, (std::vector<std::size_t>{1}));
+  }
+  {
     ParserFixture f(numbers_case());
     EXPECT_FALSE(f.parse(xml));
     EXPECT_EQ(f.session.parser_state.unknown_tag_list, listed);

@@ -31,6 +31,9 @@ class UiHooks {
   // One line of the unknown-chains list: the chain in bracketed form, ": " and the first 45
   // characters of the value that made it unknown.
   virtual void add_unknown_chain_line(std::string_view) {}
+  // The chain of line `index` (1-based) of the unknown-chains list occurred once more in the
+  // file being parsed.
+  virtual void count_unknown_chain_again(std::size_t /*index*/) {}
   // The connection status text of the main window.
   virtual void show_db_connection_status(std::string_view) {}
   // The processing state changed: running or stopped, and the count of processed files.

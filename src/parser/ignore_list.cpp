@@ -48,8 +48,9 @@ std::string bracketed_chain(const std::vector<std::string>& stack) {
 void UnknownChains::sync(const std::vector<std::string>& list) {
   if (synced_ && synced_size_ == list.size()) return;
   entries_.clear();
-  entries_.insert(list.begin(), list.end());
+  for (std::size_t i = 0; i < list.size(); ++i) entries_.emplace(list[i], i + 1);
   seen_stacks_.clear();
+  deepest_seen_ = 0;
   listed_bytes_ = 0;
   for (const auto& entry : list) listed_bytes_ += 2 * entry.size();
   full_ = listed_bytes_ >= kListedBytesCap;
@@ -58,25 +59,37 @@ void UnknownChains::sync(const std::vector<std::string>& list) {
 }
 
 std::optional<std::string> UnknownChains::add(std::vector<std::string>& list,
-                                              const std::vector<std::string>& stack) {
+                                              const std::vector<std::string>& stack,
+                                              std::size_t* known_index) {
   sync(list);
-  if (full_) return std::nullopt;
+  // Past the cap nothing is listed; only a repeat of a listed chain is still looked up, for a
+  // caller that wants its place. A stack deeper than any listed one cannot be listed.
+  if (full_ && (known_index == nullptr || stack.size() > deepest_seen_)) return std::nullopt;
   stack_key_.clear();
   for (const auto& name : stack) {
     const auto size = static_cast<std::uint32_t>(name.size());
     stack_key_.append(reinterpret_cast<const char*>(&size), sizeof size);
     stack_key_ += name;
   }
-  if (seen_stacks_.find(std::string_view(stack_key_)) != seen_stacks_.end()) return std::nullopt;
-  seen_stacks_.insert(stack_key_);
+  if (const auto seen = seen_stacks_.find(std::string_view(stack_key_));
+      seen != seen_stacks_.end()) {
+    if (known_index != nullptr) *known_index = seen->second;
+    return std::nullopt;
+  }
+  if (full_) return std::nullopt;
   std::string entry = bracketed_chain(stack);
   if (listed_bytes_ + 2 * entry.size() + stack_key_.size() > kListedBytesCap) {
     full_ = true;
     cap_notice_ = true;
-    seen_stacks_.erase(stack_key_);
     return std::nullopt;
   }
-  if (!entries_.insert(entry).second) return std::nullopt;
+  const auto [place, added] = entries_.emplace(entry, list.size() + 1);
+  seen_stacks_.emplace(stack_key_, place->second);
+  deepest_seen_ = std::max(deepest_seen_, stack.size());
+  if (!added) {
+    if (known_index != nullptr) *known_index = place->second;
+    return std::nullopt;
+  }
   listed_bytes_ += 2 * entry.size() + stack_key_.size();
   list.push_back(entry);
   synced_size_ = list.size();
@@ -269,11 +282,16 @@ template <typename ShownText>
 void record_unknown(Session& session, ParserRuntime& runtime, const std::vector<std::string>& stack,
                     const ShownText& shown_text) {
   auto& state = session.parser_state;
-  if (const auto entry = runtime.unknown_chains.add(state.unknown_tag_list, stack)) {
+  // Only a window is told of a chain met again.
+  std::size_t known_index = 0;
+  if (const auto entry = runtime.unknown_chains.add(state.unknown_tag_list, stack,
+                                                    session.ui ? &known_index : nullptr)) {
     if (session.ui) {
       const std::string text = shown_text();
       session.ui->add_unknown_chain_line(*entry + ": " + std::string(utf8_substr(text, 0, 45)));
     }
+  } else if (known_index != 0) {
+    session.ui->count_unknown_chain_again(known_index);
   } else if (runtime.unknown_chains.take_cap_notice()) {
     session.console.line("[WARNING] Unknown tag chains past 16 MB are not listed");
   }

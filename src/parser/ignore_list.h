@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -138,16 +139,18 @@ class IgnoreFileCache {
   bool steady_path_known_ = false;  // check() made the path since the steady scan began
 };
 
-// The entries of the unknown list as a set, so that a chain met again is found without a scan
-// of the list. The set is taken anew from the list at the start of each parse and whenever the
-// list's length is not what the set last saw (the window removes entries; a file reset clears
-// the list).
+// The entries of the unknown list with their places in it, so that a chain met again is found
+// without a scan of the list. They are taken anew from the list at the start of each parse and
+// whenever the list's length is not what they last saw (the window removes entries; a file reset
+// clears the list).
 class UnknownChains {
  public:
   // Appends the stack's bracketed entry to the list unless the list holds it; the entry when it
-  // was appended.
+  // was appended. With `known_index` given, a chain the list already holds sets it to the
+  // entry's place (1-based); it is left alone otherwise.
   std::optional<std::string> add(std::vector<std::string>& list,
-                                 const std::vector<std::string>& stack);
+                                 const std::vector<std::string>& stack,
+                                 std::size_t* known_index = nullptr);
   void check_again() { synced_ = false; }
   // True once, when the list reached kListedBytesCap and a chain was left out: the caller says
   // so once. A document with a value at every level of a deep nesting would otherwise list as
@@ -163,10 +166,12 @@ class UnknownChains {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
-  std::unordered_set<std::string, TextHash, std::equal_to<>> entries_;  // bracketed entries
+  using Places = std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>>;
+  Places entries_;  // bracketed entries -> their places in the list (1-based)
   // Stacks (each name with its length before it) whose entry is known to be in the list since
-  // the last sync: a chain met again needs no bracketed text.
-  std::unordered_set<std::string, TextHash, std::equal_to<>> seen_stacks_;
+  // the last sync, with the entry's place: a chain met again needs no bracketed text.
+  Places seen_stacks_;
+  std::size_t deepest_seen_ = 0;  // the most names of a stack in seen_stacks_
   std::string stack_key_;
   std::size_t synced_size_ = 0;
   bool synced_ = false;

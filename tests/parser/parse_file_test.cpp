@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "parser/chain_maintenance.h"
 #include "parser/file_identity.h"
 #include "parser/fill.h"
 #include "parser/ignore_list.h"
@@ -27,8 +28,10 @@ class RecordingUi : public UiHooks {
   void add_unknown_chain_line(std::string_view line) override { lines.emplace_back(line); }
   void set_message_line(std::string_view text) override { message = text; }
   void remove_unknown_chain_line(std::size_t index) override { removed.push_back(index); }
+  void count_unknown_chain_again(std::size_t index) override { counted.push_back(index); }
   std::vector<std::string> lines;
   std::vector<std::size_t> removed;
+  std::vector<std::size_t> counted;
   std::string message;
 };
 
@@ -117,6 +120,70 @@ TEST(ParseFileTest, UnknownChainsAlertWindowAndLog) {
   // With the window, every parse starts with an empty list; the log is rewritten.
   EXPECT_FALSE(f.parse("<r><c>1</c></r>"));
   EXPECT_EQ(read_text(log), "\"r c\"\n");
+}
+
+// A chain met again is told to the window by its line's place; a line the window removed
+// mid-parse moves the places of the lines after it. Without a window the list is the same.
+TEST(ParseFileTest, TheWindowHearsOfEachRepeatOfAnUnknownChain) {
+  const std::string xml =
+      "<r><odd>1</odd><a><b>2</b></a><odd>3</odd><number>4</number><odd>5</odd><c>6</c></r>";
+  const std::vector<std::string> listed{"[\"r\" \"odd\"]", "[\"r\" \"a\" \"b\"]", "[\"r\" \"c\"]"};
+  {
+    ParserFixture f(numbers_case());
+    RecordingUi ui;
+    f.session.ui = &ui;
+    EXPECT_FALSE(f.parse(xml));
+    EXPECT_EQ(f.session.parser_state.unknown_tag_list, listed);
+    EXPECT_EQ(ui.lines.size(), 3u);
+    EXPECT_EQ(ui.counted, (std::vector<std::size_t>{1, 1}));
+    // The next file counts anew.
+    EXPECT_FALSE(f.parse("<r><c>1</c><c>2</c></r>"));
+    EXPECT_EQ(ui.counted, (std::vector<std::size_t>{1, 1, 1}));
+  }
+  {
+    // The window removes the first line once the second is listed: "odd" is gone from the list,
+    // so it is listed again, after the others.
+    class RemovingUi : public RecordingUi {
+     public:
+      explicit RemovingUi(Session& s) : session(s) {}
+      void process_events_once() override {
+        if (lines.size() == 2 && !done) {
+          done = true;
+          remove_from_unknow_list(session, 1);
+        }
+      }
+      Session& session;
+      bool done = false;
+    };
+    ParserFixture f(numbers_case());
+    RemovingUi ui(f.session);
+    f.session.ui = &ui;
+    EXPECT_FALSE(f.parse(
+        "<r><odd>1</odd><a><b>2</b></a><number>0</number><a><b>3</b></a><odd>4</odd><a><b>5</b>"
+        "</a><odd>6</odd></r>"));
+    EXPECT_EQ(f.session.parser_state.unknown_tag_list,
+              (std::vector<std::string>{"[\"r\" \"a\" \"b\"]", "[\"r\" \"odd\"]"}));
+    EXPECT_EQ(ui.removed, (std::vector<std::size_t>{1}));
+    EXPECT_EQ(ui.counted, (std::vector<std::size_t>{1, 1, 2}));
+  }
+  {
+    // Past the list's cap a repeat of a listed chain is still counted.
+    ParserFixture f(numbers_case());
+    RecordingUi ui;
+    f.session.ui = &ui;
+    std::string deep = "<r><odd>1</odd>";
+    for (int i = 0; i < 4000; ++i) deep += "<level_with_a_long_name_" + std::to_string(i) + ">v";
+    for (int i = 3999; i >= 0; --i) deep += "</level_with_a_long_name_" + std::to_string(i) + ">";
+    EXPECT_FALSE(f.parse(deep + "<odd>2</odd></r>"));
+    EXPECT_NE(f.out.text().find("[WARNING] Unknown tag chains past 16 MB are not listed\n"),
+              std::string::npos);
+    EXPECT_EQ(ui.counted, (std::vector<std::size_t>{1}));
+  }
+  {
+    ParserFixture f(numbers_case());
+    EXPECT_FALSE(f.parse(xml));
+    EXPECT_EQ(f.session.parser_state.unknown_tag_list, listed);
+  }
 }
 
 TEST(ParseFileTest, WithoutWindowTheUnknownListGrowsOverARun) {

@@ -349,6 +349,53 @@ class LocalFilePageTest : public QObject {
     QVERIFY2(ignores.find("\"Note\"") == std::string::npos, ignores.c_str());
   }
 
+  // Each line shows how many times its chain occurred in the file; the buttons take the bare
+  // chain, a removed line leaves the others' counts, and the next parse counts anew.
+  void unknownChainsShowTheirCounts() {
+    UiProject p;
+    LocalFilePage& page = p.local();
+    QAbstractItemModelTester chains_model(page.unknown_chains()->model());
+    std::string text = read_text(kSample);
+    const std::string marker = "<number>0373100000124000001</number>";
+    text.replace(text.find(marker), marker.size(),
+                 marker + "<Note>n</Note><remark>a</remark><remark>b</remark><remark>c</remark>");
+    write_text(p.home() / "repeats.xml", text);
+    page.select_xml_file(QString::fromStdString((p.home() / "repeats.xml").string()));
+    QTest::mouseClick(page.button("Parse"), Qt::LeftButton);
+    const auto& list = p.session().parser_state.unknown_tag_list;
+    QCOMPARE(page.unknown_chains()->count(), 2);
+    QCOMPARE(list.size(), std::size_t{2});
+    const auto line = [&](int row) {
+      return page.unknown_chains()->item(row)->data(LocalFilePage::kChainLineRole).toString();
+    };
+    const auto shown = [&](int row) { return page.unknown_chains()->item(row)->text(); };
+    QVERIFY2(line(0).startsWith(QString::fromStdString(list[0]) + ": "), line(0).toUtf8());
+    QVERIFY2(line(1).startsWith(QString::fromStdString(list[1]) + ": "), line(1).toUtf8());
+    QCOMPARE(shown(0), line(0) + QString::fromUtf8("  \u00d71"));
+    QCOMPARE(shown(1), line(1) + QString::fromUtf8("  \u00d73"));
+
+    page.unknown_chains()->setCurrentRow(1);
+    QTest::mouseClick(page.button("Copy Tags Chain"), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(list[1]));
+
+    // The filter reads the chain line, not its count.
+    QTest::keyClicks(page.chain_filter(), "3");
+    QCOMPARE(page.chain_count()->text(), QString("0/2"));
+    page.chain_filter()->clear();
+
+    page.unknown_chains()->setCurrentRow(0);
+    QTest::mouseClick(page.button("Add to Ignore"), Qt::LeftButton);
+    QCOMPARE(page.unknown_chains()->count(), 1);
+    QVERIFY2(shown(0).endsWith(QString::fromUtf8("  \u00d73")), shown(0).toUtf8());
+    const std::string ignores = read_text(p.project_folder() / "ignores" / "notice.txt");
+    QVERIFY2(ignores.find("\"Note\"]") != std::string::npos, ignores.c_str());
+    QVERIFY2(ignores.find("\u00d7") == std::string::npos, ignores.c_str());
+
+    QTest::mouseClick(page.button("Parse"), Qt::LeftButton);
+    QCOMPARE(page.unknown_chains()->count(), 1);
+    QVERIFY2(shown(0).endsWith(QString::fromUtf8("  \u00d73")), shown(0).toUtf8());
+  }
+
   void activityIndicator() {
     UiProject p;
     LocalFilePage& page = p.local();

@@ -1,6 +1,6 @@
 // Writes a PNG of each page of the main window into the folder given as the first argument:
-// the demo project opened, a bundled sample detected and parsed, then the record, the JSON and
-// the SQL, each rule editor and the About page.
+// the demo project opened, a bundled sample (with a few tags no rule knows) detected and parsed,
+// then the record, the JSON and the SQL, each rule editor and the About page.
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
@@ -44,10 +44,17 @@ int main(int argc, char** argv) {
   auto& window = project.window();
   window.resize(1310, 640);
   auto& local = project.local();
-  // The sample is taken from the user folder, so the pictures show a path a user would see.
+  // The sample is taken from the user folder, so the pictures show a path a user would see. It
+  // gets tags no rule knows, one of them in every item, to show the unknown-chains list.
   const auto sample = project.home() / "notice_0373100000124000001.xml";
-  std::filesystem::copy_file(
-      lorvane::testing::samples_folder() / "xml" / "notice_0373100000124000001.xml", sample);
+  std::string text = lorvane::testing::read_text(lorvane::testing::samples_folder() / "xml" /
+                                                 "notice_0373100000124000001.xml");
+  const std::string marker = "<number>0373100000124000001</number>";
+  text.replace(text.find(marker), marker.size(), marker + "<remark>urgent</remark>");
+  for (std::size_t at = text.find("</item>"); at != std::string::npos;
+       at = text.find("</item>", at + 40))
+    text.insert(at, "<packing>ream</packing>");
+  lorvane::testing::write_text(sample, text);
   local.select_xml_file(QString::fromStdString(sample.string()));
   local.run_detection();
   local.run_parse();

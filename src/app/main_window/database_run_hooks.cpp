@@ -59,6 +59,10 @@ void DatabaseRunHooks::remove_unknown_chain_line(std::size_t index) {
   if (window_ != nullptr) window_->remove_unknown_chain_line(index);
 }
 
+void DatabaseRunHooks::count_unknown_chain_again(std::size_t index) {
+  if (window_ != nullptr) window_->count_unknown_chain_again(index);
+}
+
 void DatabaseRunHooks::show_data(const Value& data) {
   if (window_ != nullptr) window_->show_data(data);
 }

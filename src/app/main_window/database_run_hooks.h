@@ -32,6 +32,7 @@ class DatabaseRunHooks : public UiHooks {
   void update_processing_state(bool active, int processed_count) override;
   void show_section_list(const Value& statistics) override;
   void remove_unknown_chain_line(std::size_t index) override;
+  void count_unknown_chain_again(std::size_t index) override;
   void show_data(const Value& data) override;
   void project_opened() override;
 

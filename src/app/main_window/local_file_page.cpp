@@ -707,13 +707,51 @@ void LocalFilePage::clear_parse_views() {
   json_area_->clear();
   sql_area_->clear();
   unknown_->clear();
+  chain_counts_.clear();
+  counts_pending_ = false;
   apply_chain_filter();
   show_activity(Activity::Cleared);
 }
 
+namespace {
+
+constexpr int kShownCountRole = Qt::UserRole + 1;
+
+void show_count(QListWidgetItem* item, std::size_t count) {
+  item->setText(item->data(LocalFilePage::kChainLineRole).toString() +
+                QString("  \u00d7%1").arg(count));
+  item->setData(kShownCountRole, QVariant::fromValue<qulonglong>(count));
+}
+
+}  // namespace
+
 void LocalFilePage::add_unknown_chain_line(const QString& line) {
-  unknown_->addItem(line);
+  auto* item = new QListWidgetItem;
+  item->setData(kChainLineRole, line);
+  show_count(item, 1);
+  unknown_->addItem(item);
+  chain_counts_.push_back(1);
   apply_chain_filter();
+}
+
+void LocalFilePage::count_unknown_chain_again(std::size_t index) {
+  if (index == 0 || index > chain_counts_.size()) return;
+  ++chain_counts_[index - 1];
+  if (counts_pending_) return;
+  counts_pending_ = true;
+  QMetaObject::invokeMethod(
+      this, [this] { show_chain_counts(); }, Qt::QueuedConnection);
+}
+
+void LocalFilePage::show_chain_counts() {
+  if (!counts_pending_) return;
+  counts_pending_ = false;
+  const int rows = std::min(unknown_->count(), static_cast<int>(chain_counts_.size()));
+  for (int i = 0; i < rows; ++i) {
+    QListWidgetItem* item = unknown_->item(i);
+    const std::size_t count = chain_counts_[static_cast<std::size_t>(i)];
+    if (item->data(kShownCountRole).toULongLong() != count) show_count(item, count);
+  }
 }
 
 void LocalFilePage::apply_chain_filter() {
@@ -721,7 +759,8 @@ void LocalFilePage::apply_chain_filter() {
   int shown = 0;
   for (int i = 0; i < unknown_->count(); ++i) {
     QListWidgetItem* item = unknown_->item(i);
-    const bool show = filter.isEmpty() || item->text().contains(filter, Qt::CaseInsensitive);
+    const bool show = filter.isEmpty() ||
+                      item->data(kChainLineRole).toString().contains(filter, Qt::CaseInsensitive);
     item->setHidden(!show);
     shown += show ? 1 : 0;
   }
@@ -754,6 +793,8 @@ void LocalFilePage::apply_section_filter() {
 void LocalFilePage::remove_unknown_chain_line(std::size_t index) {
   if (index == 0 || index > static_cast<std::size_t>(unknown_->count())) return;
   delete unknown_->takeItem(static_cast<int>(index - 1));
+  if (index <= chain_counts_.size())
+    chain_counts_.erase(chain_counts_.begin() + static_cast<std::ptrdiff_t>(index - 1));
   if (unknown_->count() > 0)
     unknown_->setCurrentRow(std::min(static_cast<int>(index - 1), unknown_->count() - 1));
   apply_chain_filter();
@@ -776,6 +817,7 @@ void LocalFilePage::set_busy(bool busy) {
   // While a run holds the engine only the activity shows; nothing here may start another run
   // or change the project under it.
   setEnabled(!busy);
+  if (!busy) show_chain_counts();
 }
 
 // ---- unknown chains --------------------------------------------------------------------------

@@ -64,8 +64,15 @@ class LocalFilePage final : public QWidget {
   void show_sections(const Value& sections);
   void show_activity(Activity activity);
   void clear_parse_views();
+  // Each line of the unknown-chains list shows how many times its chain occurred in the file
+  // ("  ×3" after the line); the item's kChainLineRole holds the line without it.
   void add_unknown_chain_line(const QString& line);
   void remove_unknown_chain_line(std::size_t index);
+  void count_unknown_chain_again(std::size_t index);
+  // Shows the counts that changed since they were last shown (done when events are handled,
+  // not for every occurrence, and when a run ends).
+  void show_chain_counts();
+  static constexpr int kChainLineRole = Qt::UserRole;
   // display-formatted-data.
   void show_data(const Value& record);
   void set_busy(bool busy);
@@ -138,6 +145,9 @@ class LocalFilePage final : public QWidget {
   QLineEdit* section_filter_ = nullptr;
   QLabel* chain_count_ = nullptr;
   QLabel* section_count_ = nullptr;
+  // The occurrences of each unknown-chains line in the file, in list order.
+  std::vector<std::size_t> chain_counts_;
+  bool counts_pending_ = false;  // a count changed since they were last shown
   QList<QPushButton*> buttons_;
   Activity activity_state_ = Activity::Cleared;
   bool filling_ = false;  // the page itself sets a text: no edit rule runs

@@ -167,6 +167,10 @@ void MainWindow::remove_unknown_chain_line(std::size_t index) {
   local_file_->remove_unknown_chain_line(index);
 }
 
+void MainWindow::count_unknown_chain_again(std::size_t index) {
+  local_file_->count_unknown_chain_again(index);
+}
+
 void MainWindow::show_data(const Value& record) {
   local_file_->show_data(record);
 }

@@ -44,6 +44,7 @@ class MainWindow final : public QMainWindow, public UiHooks {
   void update_processing_state(bool active, int processed_count) override;
   void show_section_list(const Value& statistics) override;
   void remove_unknown_chain_line(std::size_t index) override;
+  void count_unknown_chain_again(std::size_t index) override;
   void show_data(const Value& record) override;
   void project_opened() override;
 

@@ -1,7 +1,10 @@
-// A parse with the main window open against the same parse without it: the window's hooks run
-// for every value (activity, event handling), throttled so that window mode costs at most about
-// 10 % more. The document: the demo project's notice with N items (6 values each), parsed R
-// times in each mode, alternating; prints the median of each and their ratio.
+// A parse with the main window open against the same parse without it and with hooks that do
+// nothing: the window's hooks run for every value (activity, event handling), throttled so that
+// handling the window's events costs at most about 10 % (window / idle hooks). With any window,
+// template detection also makes the passes whose counts the window shows, which a run without
+// one skips when the project has a single subsection (window / no window). The document: the
+// demo project's notice with N items (6 values each), parsed R times in each mode, alternating;
+// prints the median of each and the ratios.
 //   window_parse_bench [ITEMS=17000] [RUNS=7]
 #include <QApplication>
 #include <algorithm>
@@ -77,11 +80,14 @@ int main(int argc, char** argv) {
   window.show();
   QApplication::processEvents();
 
-  std::vector<double> plain, windowed;
+  // Hooks that do nothing: what the engine itself does differently when a window listens.
+  UiHooks idle_hooks;
+  std::vector<double> plain, windowed, idle;
   std::size_t rounds = 0;
   for (int r = 0; r < runs + 1; ++r) {
-    for (bool with_window : {false, true}) {
-      session.ui = with_window ? static_cast<UiHooks*>(&window) : nullptr;
+    for (int mode : {0, 1, 2}) {
+      const bool with_window = mode == 1;
+      session.ui = mode == 0 ? nullptr : mode == 1 ? static_cast<UiHooks*>(&window) : &idle_hooks;
       session.parser_state.file_checksum.reset();
       const std::size_t before = window.event_rounds();
       const auto start = std::chrono::steady_clock::now();
@@ -90,7 +96,7 @@ int main(int argc, char** argv) {
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
               .count();
       if (r == 0) continue;  // warm-up
-      (with_window ? windowed : plain).push_back(ms);
+      (mode == 0 ? plain : mode == 1 ? windowed : idle).push_back(ms);
       if (with_window) rounds = window.event_rounds() - before;
     }
   }
@@ -98,8 +104,12 @@ int main(int argc, char** argv) {
   const double a = median(plain), b = median(windowed);
   std::cout << "values: about " << items * 6 << " (" << items << " items), runs: " << runs << "\n"
             << "no window:   " << a << " ms (median)\n"
+            << "idle hooks:  " << median(idle) << " ms (median)\n"
             << "window open: " << b << " ms (median), " << rounds << " rounds of event handling\n"
-            << "ratio:       " << b / a << "\n";
+            << "ratio:       " << b / a << " (window / no window)\n"
+            << "hooks ratio: " << b / median(idle) << " (window / idle hooks: what handling the\n"
+            << "             window's events costs; the rest is the detection passes a window\n"
+            << "             shows and a run without one skips)\n";
   fs::remove_all(home);
   return 0;
 }

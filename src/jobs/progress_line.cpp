@@ -16,7 +16,11 @@ ProgressLine::ProgressLine(bool enabled)
 
 ProgressLine::~ProgressLine() {
   if (!enabled_ || !drawn_) return;
-  draw(true);
+  try {
+    draw(true);
+  } catch (...) {
+    // The last redraw is cosmetic: a failure to format it must not end the program.
+  }
   std::fputc('\n', stderr);
   std::fflush(stderr);
 }

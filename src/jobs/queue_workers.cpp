@@ -55,6 +55,7 @@ pid_t start_worker(const std::vector<std::string>& args, int index, int workers)
   std::vector<std::string> argv_text{"/proc/self/exe"};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(argv_text.size() + 1);
   for (auto& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
   const pid_t parent = getpid();

@@ -417,7 +417,7 @@ class Evaluator {
       return pick_of(s, integer_of(arg(b, pos)));
     }
     if (f == "to-integer") {
-      const Value v = arg(b, pos);
+      Value v = arg(b, pos);
       if (v.is_integer()) return v;
       if (v.is_float()) {
         const double t = std::trunc(v.as_float());
@@ -443,7 +443,7 @@ class Evaluator {
       return Value::number(*d);
     }
     if (f == "to-logic") {
-      const Value v = arg(b, pos);
+      Value v = arg(b, pos);
       if (v.is_logic()) return v;
       if (v.is_none()) return Value::logic(false);
       if (v.is_number()) return Value::logic(v.as_float() != 0.0);
@@ -507,7 +507,7 @@ Value evaluate_acceptor_as_function(const Value& body, const Value& tag_value) {
   if (!body.is_block()) return Value();
   try {
     Evaluator evaluator(tag_value);
-    const Value result = evaluator.run(body.as_block());
+    Value result = evaluator.run(body.as_block());
     if (result.is_string() || result.is_integer() || result.is_float() || result.is_logic()) {
       return result;
     }

@@ -201,9 +201,9 @@ DataIndex::Node* DataIndex::resolve(const PositionPath& path) {
 DataIndex::Node* DataIndex::append_instance(Node* parent, Value key, Value instance) {
   auto& values = parent->block->values;
   values.push_back(std::move(key));
-  values.push_back(instance);
   auto child = std::make_unique<Node>();
   child->block = instance.block_ptr();
+  values.push_back(std::move(instance));
   child->parent = parent;
   child->ordinal = static_cast<std::uint32_t>(parent->children.size());
   child->element = static_cast<std::uint32_t>(values.size() - 1);

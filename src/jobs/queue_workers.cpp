@@ -29,26 +29,6 @@ bool is_workers_argument(const std::string& argument) {
   return ascii_lowercase(argument).find("-workers=") != std::string::npos;
 }
 
-std::optional<std::int64_t> waiting_rows(Session& session) {
-  if (!session.parser_state.is_source_db_connected || session.databases == nullptr ||
-      session.databases->xml_files_statement == nullptr) {
-    return std::nullopt;
-  }
-  try {
-    SqlStatement& statement = *session.databases->xml_files_statement;
-    statement.run(quiet_count_query(session));
-    auto rows = statement.copy();
-    if (rows.empty() || !rows.front().is_block() || rows.front().as_block().empty()) return {};
-    const Value& v = rows.front().as_block().values.front();
-    if (v.is_integer()) return v.as_integer();
-    if (v.is_float()) return static_cast<std::int64_t>(std::llround(v.as_float()));
-    if (v.is_string()) return std::stoll(v.as_string());
-  } catch (const std::exception&) {
-    // The progress line then shows no count; the workers report real errors.
-  }
-  return std::nullopt;
-}
-
 // Starts one worker: this program with `args`, sharing standard output and error. The worker
 // is told to end when this process ends first.
 pid_t start_worker(const std::vector<std::string>& args, int index, int workers) {
@@ -129,6 +109,26 @@ MaybeError run_workers(Session& session, int workers) {
 }
 
 }  // namespace
+
+std::optional<std::int64_t> waiting_rows(Session& session) {
+  if (!session.parser_state.is_source_db_connected || session.databases == nullptr ||
+      session.databases->xml_files_statement == nullptr) {
+    return std::nullopt;
+  }
+  try {
+    SqlStatement& statement = *session.databases->xml_files_statement;
+    statement.run(quiet_count_query(session));
+    auto rows = statement.copy();
+    if (rows.empty() || !rows.front().is_block() || rows.front().as_block().empty()) return {};
+    const Value& v = rows.front().as_block().values.front();
+    if (v.is_integer()) return v.as_integer();
+    if (v.is_float()) return static_cast<std::int64_t>(std::llround(v.as_float()));
+    if (v.is_string()) return std::stoll(v.as_string());
+  } catch (const std::exception&) {
+    // No count to show: the workers and the loop report real errors.
+  }
+  return std::nullopt;
+}
 
 std::optional<WorkersOption> workers_option(const std::vector<std::string>& args) {
   std::optional<WorkersOption> option;

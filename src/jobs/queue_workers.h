@@ -5,6 +5,7 @@
 // queue's waiting count, and succeeds only when every worker emptied the queue.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@
 namespace lorvane {
 
 inline constexpr int kMostWorkers = 64;
+
+// The queue's count of waiting rows on the source connection (the job's count query, not
+// logged), or nothing when there is no connection or the count cannot be read.
+std::optional<std::int64_t> waiting_rows(Session& session);
 
 struct WorkersOption {
   int count = 1;

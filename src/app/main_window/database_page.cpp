@@ -20,6 +20,7 @@
 #include "jobs/database_links.h"
 #include "jobs/job_queries.h"
 #include "jobs/processing_loop.h"
+#include "jobs/queue_workers.h"
 #include "project/job_editing.h"
 
 namespace lorvane {
@@ -43,26 +44,6 @@ QLineEdit* read_only_field(const QString& name) {
   field->setObjectName(name);
   field->setReadOnly(true);
   return field;
-}
-
-// The number of waiting rows, asked before a run for its progress bar; nothing when the
-// source cannot tell (the run itself then reports the real problem).
-std::optional<std::int64_t> waiting_rows(Session& session) {
-  if (!session.parser_state.is_source_db_connected || session.databases == nullptr ||
-      session.databases->xml_files_statement == nullptr)
-    return std::nullopt;
-  try {
-    SqlStatement& statement = *session.databases->xml_files_statement;
-    statement.run(quiet_count_query(session));
-    auto rows = statement.copy();
-    if (rows.empty() || !rows.front().is_block() || rows.front().as_block().empty()) return {};
-    const Value& first = rows.front().as_block().values.front();
-    if (first.is_integer()) return first.as_integer();
-    if (first.is_float()) return static_cast<std::int64_t>(std::llround(first.as_float()));
-    if (first.is_string()) return std::stoll(first.as_string());
-  } catch (const std::exception&) {
-  }
-  return std::nullopt;
 }
 
 // What an operation printed, to show on the page.

@@ -14,6 +14,7 @@
 #include "jobs/sql_port.h"
 #include "output/json_output.h"
 #include "output/sql_output.h"
+#include "output/uniqueness_rules.h"
 #include "parser/parse_file.h"
 #include "store/notation.h"
 
@@ -138,20 +139,6 @@ DocumentSteps default_document_steps() {
 
 namespace {
 
-// The value after key `name` in a key/value block or a map (names without regard to case).
-Value member(const Value& container, std::string_view name) {
-  if (container.is_map()) return container.as_map().get(name);
-  if (!container.is_block()) return Value::none();
-  const auto& values = container.as_block().values;
-  for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
-    const Value& key = values[i];
-    if (equal_ignoring_case(key.has_symbol() ? key.spelling() : form(key), name)) {
-      return values[i + 1];
-    }
-  }
-  return Value::none();
-}
-
 // The tables of the nodes below `node`: the rows of a node go to the table named after its
 // parent, so every node that holds nodes names a table.
 void node_tables(const Value& node, std::vector<std::string>& out) {
@@ -169,40 +156,29 @@ void node_tables(const Value& node, std::vector<std::string>& out) {
   }
 }
 
-void each_member(const Value& container,
-                 const std::function<void(const std::string&, const Value&)>& visit) {
-  if (container.is_map()) {
-    for (const auto& [key, value] : container.as_map().entries()) {
-      visit(key.has_symbol() ? key.spelling() : form(key), value);
-    }
-    return;
-  }
-  if (!container.is_block()) return;
-  const auto& values = container.as_block().values;
-  for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
-    visit(values[i].has_symbol() ? values[i].spelling() : form(values[i]), values[i + 1]);
-  }
-}
-
 }  // namespace
 
 std::vector<std::string> tables_without_uniqueness_rule(const Session& session) {
   std::vector<std::string> missing;
-  each_member(session.project_state.data_templates,
-              [&](const std::string& section, const Value& subsections) {
-                const Value rules = member(session.project_state.db_constraints_rules, section);
-                each_member(subsections, [&](const std::string& subsection, const Value& templ) {
-                  // The subsection's table holds the root's values and those of the nodes under it.
-                  std::vector<std::string> tables{subsection};
-                  node_tables(templ, tables);
-                  for (const auto& table : tables) {
-                    if (member(rules, table).is_block()) continue;
-                    if (std::find(missing.begin(), missing.end(), table) == missing.end()) {
-                      missing.push_back(table);
-                    }
-                  }
-                });
-              });
+  const auto name_of = [](const Value& key) {
+    return key.has_symbol() ? key.spelling() : form(key);
+  };
+  for_each_member(session.project_state.data_templates,
+                  [&](const Value& section_key, const Value& subsections) {
+                    const std::string section = name_of(section_key);
+                    for_each_member(subsections, [&](const Value& subsection, const Value& templ) {
+                      // The subsection's table holds the root's values and those of the nodes
+                      // under it.
+                      std::vector<std::string> tables{name_of(subsection)};
+                      node_tables(templ, tables);
+                      for (const auto& table : tables) {
+                        if (table_uniqueness_rule(session, section, table)) continue;
+                        if (std::find(missing.begin(), missing.end(), table) == missing.end()) {
+                          missing.push_back(table);
+                        }
+                      }
+                    });
+                  });
   return missing;
 }
 

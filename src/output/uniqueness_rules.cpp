@@ -24,7 +24,13 @@ std::optional<std::vector<std::string>> table_uniqueness_rule(const Session& ses
                                                               std::string_view table) {
   const Value& section = session.parser_state.section_name;
   if (section.is_none()) return std::nullopt;
-  const Value section_rules = member(session.project_state.db_constraints_rules, form(section));
+  return table_uniqueness_rule(session, form(section), table);
+}
+
+std::optional<std::vector<std::string>> table_uniqueness_rule(const Session& session,
+                                                              std::string_view section,
+                                                              std::string_view table) {
+  const Value section_rules = member(session.project_state.db_constraints_rules, section);
   const Value rule = member(section_rules, table);
   if (!rule.is_block()) return std::nullopt;
   std::vector<std::string> columns;

@@ -91,18 +91,7 @@ class SourceTransaction {
   void commit() {
     if (!open_) return;
     open_ = false;
-    try {
-      connection_->end_transaction(true);
-    } catch (...) {
-      try {
-        connection_->end_transaction(false);
-        connection_->set_autocommit(true);
-      } catch (...) {
-        // The commit's own failure is the one to report; it is rethrown below.
-      }
-      throw;
-    }
-    connection_->set_autocommit(true);
+    end_transaction_and_autocommit(*connection_, true);
   }
 
  private:

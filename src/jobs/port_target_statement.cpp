@@ -58,20 +58,7 @@ void PortTargetStatement::rollback() {
 }
 
 void PortTargetStatement::end(bool commit) {
-  // Autocommit goes back on even when ending the transaction fails, so that a later document
-  // does not run inside a transaction nobody ends.
-  try {
-    connection_->end_transaction(commit);
-  } catch (...) {
-    try {
-      connection_->end_transaction(false);
-      connection_->set_autocommit(true);
-    } catch (...) {
-      // The first failure is the one the caller must see; it is rethrown below.
-    }
-    throw;
-  }
-  connection_->set_autocommit(true);
+  end_transaction_and_autocommit(*connection_, commit);
 }
 
 }  // namespace lorvane

@@ -18,4 +18,19 @@ bool is_connection_lost(const Error& error) {
   return false;
 }
 
+void end_transaction_and_autocommit(SqlConnection& connection, bool commit) {
+  try {
+    connection.end_transaction(commit);
+  } catch (...) {
+    try {
+      connection.end_transaction(false);
+      connection.set_autocommit(true);
+    } catch (...) {
+      // The first failure is the one the caller must see; it is rethrown below.
+    }
+    throw;
+  }
+  connection.set_autocommit(true);
+}
+
 }  // namespace lorvane

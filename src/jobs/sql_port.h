@@ -35,6 +35,11 @@ class SqlConnection {
   virtual void end_transaction(bool commit) = 0;
 };
 
+// Commits (true) or rolls back (false) the open transaction and turns autocommit back on, also
+// when ending the transaction fails (it is then rolled back if it can be), so that a later
+// statement does not run inside a transaction nobody ends. A failure to end it is rethrown.
+void end_transaction_and_autocommit(SqlConnection& connection, bool commit);
+
 // Opens a connection from a connection string; raises lorvane::Error when the driver refuses
 // (the error's second argument holds the diagnostic records).
 using SqlConnector = std::function<std::shared_ptr<SqlConnection>(const std::string&)>;

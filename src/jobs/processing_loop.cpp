@@ -62,16 +62,6 @@ std::vector<Value> query_rows(SqlStatement& statement, const std::string& sql) {
   return statement.copy();
 }
 
-std::optional<std::int64_t> waiting_count(Session& session, SqlStatement& statement) {
-  try {
-    auto rows = query_rows(statement, quiet_count_query(session));
-    if (rows.empty() || !rows.front().is_block() || rows.front().as_block().empty()) return {};
-    return as_count(rows.front().as_block().values.front());
-  } catch (const Error&) {
-    return std::nullopt;  // the progress line then shows no total; the run reports real errors
-  }
-}
-
 // Stops the run on a row: clears the flag, prints the line and raises it as an alert.
 ErrorValue stop_on_row(Session& session, const std::string& text) {
   session.parser_state.is_process_active = false;
@@ -183,7 +173,7 @@ MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
       return make_error(text);
     }
     if (progress.enabled() && !counted) {
-      progress.set_total(waiting_count(session, *statement));
+      progress.set_total(waiting_rows(session));
       counted = true;
     }
 

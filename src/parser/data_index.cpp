@@ -1,4 +1,5 @@
 #include "parser/data_index.h"
+#include "parser/slot_marks.h"
 
 #include <algorithm>
 
@@ -7,17 +8,6 @@
 namespace lorvane {
 
 namespace {
-
-// The words are told by their folded ids (every slot of every instance is tested).
-bool is_unfilled(const Value& v) {
-  static const std::uint32_t none = intern("none")->folded_id;
-  return v.is_none() || (v.is_word() && v.symbol().folded_id == none);
-}
-
-bool is_guid_marker(const Value& v) {
-  static const std::uint32_t guid = intern("guid")->folded_id;
-  return v.is(Kind::Issue) && v.symbol().folded_id == guid;
-}
 
 std::uint32_t unmarked_key_id(const Value& key) {
   if (!key.has_symbol()) return UINT32_MAX;
@@ -89,7 +79,7 @@ void index_block(Node& node) {
       node.children.push_back(std::move(child));
       continue;
     }
-    if (is_unfilled(v)) node.open.push_back(Node::OpenSlot{unmarked_key_id(k), i});
+    if (is_unfilled_slot(v)) node.open.push_back(Node::OpenSlot{unmarked_key_id(k), i});
     if (key_has_marker(k) || is_guid_marker(v)) node.pending.push_back(i);
   }
 }
@@ -254,7 +244,7 @@ bool DataIndex::place(Node* scope, std::uint32_t key, const Value& value, const 
   const bool nl = slot.new_line();
   slot = value;
   slot.set_new_line(nl);
-  if (!is_unfilled(value)) target->open.erase(target->open.begin() + found->open_index);
+  if (!is_unfilled_slot(value)) target->open.erase(target->open.begin() + found->open_index);
   return true;
 }
 

@@ -1,4 +1,5 @@
 #include "parser/fill.h"
+#include "parser/slot_marks.h"
 
 #include <functional>
 #include <optional>
@@ -18,17 +19,6 @@ namespace {
 // Complex-extraction results that feed further acceptors nest fill passes; deeper than this
 // the results are placed without running their own acceptors again.
 constexpr int kMaxExtractionDepth = 8;
-
-// The words are told by their folded ids (every slot of every instance is tested).
-bool is_unfilled(const Value& v) {
-  static const std::uint32_t none = intern("none")->folded_id;
-  return v.is_none() || (v.is_word() && v.symbol().folded_id == none);
-}
-
-bool is_guid_marker(const Value& v) {
-  static const std::uint32_t guid = intern("guid")->folded_id;
-  return v.is(Kind::Issue) && v.symbol().folded_id == guid;
-}
 
 bool is_container(const Value& v) {
   return v.is_block() || v.is_map();
@@ -77,7 +67,7 @@ void walk(Session& session, Value& container, Value& key, const Value& value, bo
       process_events(session);
       return false;
     }
-    const bool was_unfilled = is_unfilled(v);
+    const bool was_unfilled = is_unfilled_slot(v);
     if (is_guid_marker(v)) set_slot(v, Value::string(session.parser_state.file_guid));
     if (k.has_symbol() && has_marker(k.spelling())) {
       const std::string_view bare = unmarked_name(k.spelling());

@@ -42,8 +42,9 @@ std::optional<OtherMarkup> other_markup(std::string_view text, std::size_t pos) 
   }
   if (rest.starts_with("<?")) return OtherMarkup{after("?>", pos + 2), std::nullopt};
   const std::size_t gt = text.find('>', pos);
-  const std::size_t bracket = text.find('[', pos);
-  if (bracket < gt) return OtherMarkup{after("]>", bracket), std::nullopt};
+  // An internal subset opens before the declaration's first '>' (searched no further).
+  const std::size_t bracket = text.substr(0, gt).find('[', pos);
+  if (bracket != std::string_view::npos) return OtherMarkup{after("]>", bracket), std::nullopt};
   return OtherMarkup{gt == std::string_view::npos ? text.size() : gt + 1, std::nullopt};
 }
 

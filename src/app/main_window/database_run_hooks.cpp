@@ -20,6 +20,9 @@ void DatabaseRunHooks::handle_pending_events() {
 
 void DatabaseRunHooks::process_events_once() {
   if (window_ != nullptr) window_->process_events_once();
+  // Called for every value placed: the clock is read every 64 calls only.
+  if (++calls_since_clock_ < 64) return;
+  calls_since_clock_ = 0;
   handle_pending_events();
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,7 @@ class DatabaseRunHooks : public UiHooks {
   UiHooks* window_;
   Listener listener_;
   std::chrono::steady_clock::time_point last_events_{};
+  std::uint32_t calls_since_clock_ = 0;
 };
 
 }  // namespace lorvane

@@ -22,12 +22,6 @@ namespace lorvane {
 
 namespace {
 
-Value job_table_name(const Session& session) {
-  const Value& job = session.project_state.job_content;
-  Value table = (job.is_block() || job.is_map()) ? lookup(job, "xml-table-name") : Value();
-  return table.is_none() ? Value::string("xml_files") : table;
-}
-
 // Runs one step, turning a raised error into an error value.
 MaybeError trapped(const std::function<MaybeError(Session&)>& step, Session& session) {
   try {
@@ -211,7 +205,7 @@ bool is_forced_processing(const Session& session) {
 
 std::string status_update_sql(const Session& session, const std::string& time_stamp,
                               std::optional<int> filling_percent) {
-  std::string sql = "UPDATE " + form(job_table_name(session)) +
+  std::string sql = "UPDATE " + queue_table_name(session) +
                     " SET processed_date = " + sql_text_literal(time_stamp) +
                     ", \"parsing_status\" = 'success'";
   if (is_forced_processing(session)) sql += ", forced_processing = NULL";

@@ -152,8 +152,12 @@ std::string generate_select_part(const Session& session) {
     for (const Value& f : fields.as_block().values)
       columns.push_back(quoted_identifier(key_name(f)));
   }
-  Value table = job_field(session, "xml-table-name");
-  return "SELECT " + joined(columns) + " FROM " + (table.is_none() ? "xml_files" : form(table));
+  return "SELECT " + joined(columns) + " FROM " + queue_table_name(session);
+}
+
+std::string queue_table_name(const Session& session) {
+  const Value table = job_field(session, "xml-table-name");
+  return table.is_none() ? std::string("xml_files") : form(table);
 }
 
 std::string where_condition_text(const Session& session, Console* console) {

@@ -17,16 +17,10 @@ namespace lorvane {
 
 namespace {
 
-std::string table_name(const Session& session) {
-  const Value& job = session.project_state.job_content;
-  Value table = (job.is_block() || job.is_map()) ? lookup(job, "xml-table-name") : Value();
-  return table.is_none() ? std::string("xml_files") : form(table);
-}
-
 // The advisory lock's two keys: the queue table's oid and a hash of the id's text (any id type;
 // two ids with one hash only make one run skip a row another run holds or finished).
 std::string advisory_keys(const Session& session) {
-  return "CAST(CAST(CAST(" + sql_text_literal(table_name(session)) +
+  return "CAST(CAST(CAST(" + sql_text_literal(queue_table_name(session)) +
          " AS regclass) AS oid) AS integer), hashtext(CAST(? AS text))";
 }
 
@@ -87,7 +81,7 @@ RowClaim::RowClaim(Session& session, ClaimKind kind, const Value& id)
 void RowClaim::take() {
   DatabaseLinks& links = *session_.databases;
   const std::string waiting =
-      "SELECT id FROM " + table_name(session_) + " WHERE id = ? AND parsing_status IS NULL";
+      "SELECT id FROM " + queue_table_name(session_) + " WHERE id = ? AND parsing_status IS NULL";
   switch (kind_) {
     case ClaimKind::None:
       held_ = true;

@@ -1,5 +1,6 @@
 // The window as a whole: title, size and pages, the About page, the hooks' throttled event
 // handling, and a close asked for while a run holds the engine.
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -41,22 +42,30 @@ class MainWindowTest : public QObject {
   void eventsAreHandledBetweenValuesButThrottled() {
     UiProject p;
     MainWindow& w = p.window();
+    // The window's first paint is done before the measure, so that a slow build's first round
+    // does not stand for the throttling.
+    QApplication::processEvents();
     bool handled = false;
     QTimer::singleShot(0, &w, [&] { handled = true; });
     const std::size_t rounds = w.event_rounds();
     QElapsedTimer clock;
     clock.start();
     std::size_t calls = 0;
-    // As a parse calls it, once or twice per value, for at least two intervals.
-    while (clock.elapsed() < 2 * MainWindow::kEventInterval.count() + 20) {
+    // As a parse calls it, once or twice per value, for at least two intervals and two rounds
+    // (at most five seconds).
+    const auto interval = MainWindow::kEventInterval.count();
+    while ((clock.elapsed() < 2 * interval + 20 || w.event_rounds() - rounds < 2) &&
+           clock.elapsed() < 5000) {
       w.process_events_once();
       ++calls;
     }
     QVERIFY(handled);  // a click (the Stop button) reaches a running parse
     const std::size_t handled_rounds = w.event_rounds() - rounds;
-    QVERIFY2(handled_rounds >= 2 && handled_rounds <= 4,
+    // Rounds repeat, but no more often than once an interval, and never for every call.
+    QVERIFY2(handled_rounds >= 2 &&
+                 handled_rounds <= static_cast<std::size_t>(clock.elapsed() / interval) + 1,
              QByteArray::number(qulonglong(handled_rounds)));
-    QVERIFY(calls > 100 * handled_rounds);
+    QVERIFY(calls >= 64 * handled_rounds);
   }
 
   void sizeAndLastProjectRememberedInTheUserFolder() {

@@ -73,6 +73,48 @@ const AcceptorCase kCases[] = {
     {"copy/deep tag-value", "x", "none"},
     {"", "x", "none"},
     {":tag-value", "x", "\"x\""},
+    // Names and refinements ignore letter case; a refinement given twice counts once; one the
+    // function does not take, or a function that takes none, fails.
+    {"COPY/Part Tag-Value 2", "77-0001", "\"77\""},
+    {"copy/part/part tag-value 2", "77-0001", "\"77\""},
+    {"trim/tail tag-value", " a ", "\" a\""},
+    {"trim/head/tail tag-value", " a ", "\"a\""},
+    {"trim/all/head tag-value", " a b ", "\"ab\""},
+    {"find/all tag-value \"x\"", "x", "none"},
+    {"copy/tail tag-value", "x", "none"},
+    {"uppercase/part tag-value 1", "x", "none"},
+    {"length? copy/part [1 2 3] 2", "", "2"},
+    // Too few arguments fail, for every arity.
+    {"skip tag-value", "abc", "none"},
+    {"replace tag-value \"a\"", "abc", "none"},
+    {"if true", "", "none"},
+    {"either true [1]", "", "none"},
+    {"pick tag-value", "abc", "none"},
+    // Operators are spelled exactly: AND is an unknown function, not the operator.
+    {"true and false", "", "false"},
+    {"true AND false", "", "none"},
+    {"7 - 2 * 3", "", "15"},
+    {"3 // 2.5", "", "0.5"},
+    {"2147483647 + 1", "", "2147483648.0"},
+    {"\"a\" < \"B\"", "", "true"},
+    {"1 < \"a\"", "", "none"},
+    // Series and conversions on the edges.
+    {"third tag-value", "ab", "none"},
+    {"pick tag-value 0", "ab", "none"},
+    {"first reverse [1 2]", "", "2"},
+    {"to-integer 3.9", "", "3"},
+    {"to-integer true", "", "1"},
+    {"to-logic 0", "", "false"},
+    {"NONE? none", "", "true"},
+    {"empty? none", "", "true"},
+    {"empty? tag-value", "", "true"},
+    {"join 1 2", "", "\"12\""},
+    {"rejoin [none 1]", "", "\"none1\""},
+    {"either false [1] [2]", "", "2"},
+    {"all []", "", "true"},
+    {"all [1 none 2]", "", "none"},
+    {"any []", "", "none"},
+    {"any [none 3]", "", "3"},
 };
 
 TEST(AcceptorTest, Expressions) {
@@ -103,6 +145,20 @@ TEST(AcceptorTest, DeepNestingAndHugeResultsYieldNothing) {
   const ReadResult nested = read_as_block(deep);
   ASSERT_TRUE(nested.ok());
   EXPECT_TRUE(evaluate_acceptor_as_function(nested.value, Value::string("x")).is_none());
+
+  // A long chain of calls, each the argument of the one before, fails instead of exhausting the
+  // stack; a shorter one still evaluates.
+  const auto chain = [](int length) {
+    std::string text;
+    for (int i = 0; i < length; ++i) text += "not ";
+    return read_as_block(text + "true");
+  };
+  const ReadResult short_chain = chain(400);
+  ASSERT_TRUE(short_chain.ok());
+  EXPECT_EQ(write(evaluate_acceptor_as_function(short_chain.value, Value::string("x"))), "true");
+  const ReadResult long_chain = chain(20000);
+  ASSERT_TRUE(long_chain.ok());
+  EXPECT_TRUE(evaluate_acceptor_as_function(long_chain.value, Value::string("x")).is_none());
 
   const ReadResult big = read_as_block(
       "replace/all replace/all replace/all tag-value \"a\" "

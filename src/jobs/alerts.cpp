@@ -1,9 +1,5 @@
 #include "jobs/alerts.h"
 
-#include <curl/curl.h>
-
-#include <memory>
-
 #include "base/error.h"
 #include "store/notation.h"
 
@@ -17,17 +13,6 @@ Value word_as_string(const Value& v) {
   if (v.has_symbol()) return Value::string(v.spelling());
   if (v.is_string()) return v;
   return Value();
-}
-
-// URL escaping of one piece of text with curl's rules (everything but unreserved characters).
-std::string url_escaped(std::string_view text) {
-  if (text.empty()) return {};
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-  char* escaped = curl_easy_escape(curl.get(), text.data(), static_cast<int>(text.size()));
-  if (escaped == nullptr) raise("Can't escape the chat message");
-  std::string out(escaped);
-  curl_free(escaped);
-  return out;
 }
 
 }  // namespace
@@ -70,7 +55,7 @@ std::string telegram_query_text(std::string_view message) {
   std::size_t at = 0;
   while (true) {
     const std::size_t brk = message.find(kLineBreak, at);
-    out += url_escaped(message.substr(at, brk == std::string_view::npos ? brk : brk - at));
+    out += url_escape(message.substr(at, brk == std::string_view::npos ? brk : brk - at));
     if (brk == std::string_view::npos) break;
     out += kLineBreak;
     at = brk + kLineBreak.size();
@@ -83,7 +68,7 @@ std::optional<HttpResponse> send_message_to_telegram(Session& session, const std
   HttpRequest request;
   request.method = HttpMethod::Post;
   request.url = config.telegram_api_url + "/bot" + config.bot_token +
-                "/sendMessage?chat_id=" + url_escaped(config.bot_chat_id) +
+                "/sendMessage?chat_id=" + url_escape(config.bot_chat_id) +
                 "&parse_mode=Markdown&text=" + telegram_query_text(message);
   request.body = message;
   try {

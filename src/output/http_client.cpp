@@ -192,6 +192,18 @@ HttpHeader basic_authorization(std::string_view login, std::string_view password
   return HttpHeader{"Authorization", "basic " + base64_encode(pair)};
 }
 
+std::string url_escape(std::string_view text) {
+  if (text.empty()) return {};
+  ensure_curl_initialised();
+  const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
+                                                                 &curl_easy_cleanup);
+  char* escaped = curl_easy_escape(curl.get(), text.data(), static_cast<int>(text.size()));
+  if (escaped == nullptr) raise("Can't escape the chat message");
+  std::string out(escaped);
+  curl_free(escaped);
+  return out;
+}
+
 std::string url_origin(std::string_view url) {
   CURLU* parsed = curl_url();
   if (!parsed) return "(address)";

@@ -72,6 +72,10 @@ HttpResponse send_request(const HttpRequest& request, const HttpOptions& options
 std::string base64_encode(std::string_view bytes);
 // The Authorization header of basic authentication: "basic " + Base64(login ":" password).
 HttpHeader basic_authorization(std::string_view login, std::string_view password);
+// Percent-encoding of a piece of text for a URL query: every byte but the unreserved characters
+// (letters, digits, "-", ".", "_", "~") becomes %XX. Raises lorvane::Error when libcurl cannot
+// do it.
+std::string url_escape(std::string_view text);
 // scheme://host[:port] of a URL, without user information, path or query: what messages may
 // show of an address.
 std::string url_origin(std::string_view url);

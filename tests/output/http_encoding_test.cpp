@@ -34,5 +34,16 @@ TEST(UrlOrigin, KeepsSchemeHostAndPortOnly) {
   for (const auto& [in, out] : cases) EXPECT_EQ(url_origin(in), out) << in;
 }
 
+TEST(UrlEscape, EncodesEveryByteButTheUnreservedCharacters) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"AZaz09-._~", "AZaz09-._~"},
+      {"a b&c=d#e?f/g+h%", "a%20b%26c%3Dd%23e%3Ff%2Fg%2Bh%25"},
+      {"\"\u0426\u0435\"", "%22%D0%A6%D0%B5%22"},
+      {"-100123", "-100123"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(url_escape(in), out) << in;
+}
+
 }  // namespace
 }  // namespace lorvane

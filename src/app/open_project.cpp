@@ -32,7 +32,9 @@ void load_project_files(Session& session) {
   load_job_config(session);
   load_project_job(session);
   load_data_templates(session);
-  add_section_to_all_rules_that_exists_in_data_templates(session);
+  // A rule file that got a section: the next parse of the same file runs again.
+  if (add_section_to_all_rules_that_exists_in_data_templates(session))
+    session.parser_state.file_checksum.reset();
   load_matching_rules(session);
   load_tag_casting_rules(session);
   load_complex_extract_rules(session);

@@ -39,10 +39,10 @@ bool has_ignore_file(const std::filesystem::path& folder, const Value& section) 
 
 }  // namespace
 
-void save_new_sections_struct_and_content(Session& session, std::string_view template_text) {
-  if (!session.project_state.project_name) return;
+bool save_new_sections_struct_and_content(Session& session, std::string_view template_text) {
+  if (!session.project_state.project_name) return false;
   const ProjectPaths paths = project_paths(session.folders, *session.project_state.project_name);
-  auto& state = session.parser_state;
+  const ParserState& state = session.parser_state;
   Value& templates = session.project_state.data_templates;
 
   if (!state.section_name.is_none() && !state.sub_section_name.is_none() &&
@@ -57,16 +57,13 @@ void save_new_sections_struct_and_content(Session& session, std::string_view tem
     }
   }
 
-  state.section_name = Value();
-  state.sub_section_name = Value();
   auto file = session.project_state.data_templates_path.empty()
                   ? paths.data_templates()
                   : session.project_state.data_templates_path;
   if (auto error = save(file, templates)) {
     session.console.line("[ERROR] " + error->message());
-    return;
+    return false;
   }
-  state.file_checksum.reset();
   load_data_templates(session);
 
   for (const Value& section : session.project_state.data_templates.as_map().keys()) {
@@ -78,22 +75,24 @@ void save_new_sections_struct_and_content(Session& session, std::string_view tem
     }
     session.console.line("File created: ", ignore_file.string());
   }
+  return true;
 }
 
-void delete_section(Session& session, const Value& section) {
-  if (!session.project_state.project_name) return;
+bool delete_section(Session& session, const Value& section) {
+  if (!session.project_state.project_name) return false;
   const ProjectPaths paths = project_paths(session.folders, *session.project_state.project_name);
   session.project_state.data_templates.as_map().remove(section);
   std::error_code ec;
   std::filesystem::remove(paths.ignore_file(form(section)), ec);
-  remove_section_from_all_rules(session, section);
-  save_new_sections_struct_and_content(session, "");
+  const bool rules_written = remove_section_from_all_rules(session, section);
+  const bool templates_written = save_new_sections_struct_and_content(session, "");
+  return rules_written || templates_written;
 }
 
-void delete_subsection(Session& session, const Value& section, const Value& subsection) {
+bool delete_subsection(Session& session, const Value& section, const Value& subsection) {
   Value found = session.project_state.data_templates.as_map().get(section);
   if (found.is_map()) found.as_map().remove(subsection);
-  save_new_sections_struct_and_content(session, "");
+  return save_new_sections_struct_and_content(session, "");
 }
 
 }  // namespace lorvane

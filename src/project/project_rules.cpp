@@ -57,32 +57,43 @@ void print_rule_added(Session& session, RuleFile file, const Value& section) {
                          " section-name: " + form(section));
 }
 
-}  // namespace
+// One section of one rule file added, filled or removed; `written` tells whether the file was
+// written.
+struct SectionWrite {
+  MaybeError error;
+  bool written = false;
+};
 
-MaybeError rules_generator(Session& session, RuleFile file, const std::string& project_name,
+SectionWrite write_section(Session& session, RuleFile file, const std::string& project_name,
                            const Value& section, const Value& content, RuleSectionFlags flags) {
   const auto path = project_paths(session.folders, project_name).rule_file(file);
   MapFileResult read = read_map_file(path);
   if (!read.ok()) {
     const std::string message = read_problem(path, read);
     session.console.line(message);
-    return make_error(message);
+    return {make_error(message)};
   }
   Map& rules = read.map.as_map();
   if (!rules.contains(section)) {
     rules.put(section, file == RuleFile::TagsMatching ? Value::empty_map() : Value::empty_block());
   } else if (flags.prevent_overwrite) {
-    return std::nullopt;
+    return {};
   }
   if (flags.remove_section) {
     rules.remove(section);
   } else {
     rules.put(section, section_value(file, content));
   }
-  if (auto error = save_rules(session, path, read.map)) return error;
-  session.parser_state.file_checksum.reset();
+  if (auto error = save_rules(session, path, read.map)) return {error};
   print_rule_added(session, file, section);
-  return std::nullopt;
+  return {std::nullopt, true};
+}
+
+}  // namespace
+
+MaybeError rules_generator(Session& session, RuleFile file, const std::string& project_name,
+                           const Value& section, const Value& content, RuleSectionFlags flags) {
+  return write_section(session, file, project_name, section, content, flags).error;
 }
 
 MaybeError complex_extract_rules_generator(Session& session, const std::string& project_name,
@@ -115,9 +126,9 @@ MaybeError base_rules_generator(Session& session, const std::string& project_nam
   return rules_generator(session, RuleFile::TagsMatching, project_name, section, Value(), flags);
 }
 
-void add_section_to_all_rules(Session& session, const Value& new_section_name) {
+bool add_section_to_all_rules(Session& session, const Value& new_section_name) {
   auto name = open_project_name(session);
-  if (!name) return;
+  if (!name) return false;
   const RuleSectionFlags keep{true, false};
   const Value empty = Value::empty_block();
   Value injection =
@@ -125,31 +136,34 @@ void add_section_to_all_rules(Session& session, const Value& new_section_name) {
                     Value::set_word("inject-tag-to-every-children"), Value::empty_block(),
                     Value::set_word("injection-tag-and-recipients"), Value::empty_block()});
   // The matching rules take no content; a missing file is reported by its generator.
+  bool written = false;
   for (const RuleFile file : {RuleFile::ComplexExtract, RuleFile::Grow, RuleFile::DbConstraints,
                               RuleFile::Injection, RuleFile::TagCasting, RuleFile::TagsMatching}) {
     const Value content = file == RuleFile::Injection      ? injection
                           : file == RuleFile::TagsMatching ? Value()
                                                            : empty;
-    rules_generator(session, file, *name, new_section_name, content, keep);
+    written =
+        write_section(session, file, *name, new_section_name, content, keep).written || written;
   }
   load_tag_casting_rules(session);
   load_complex_extract_rules(session);
   load_db_constraints_rules(session);
   load_grow_rules(session);
   load_injection_rules_rules(session);
+  return written;
 }
 
-void add_section_to_all_rules_that_exists_in_data_templates(Session& session) {
+bool add_section_to_all_rules_that_exists_in_data_templates(Session& session) {
   auto name = open_project_name(session);
-  if (!name) return;
+  if (!name) return false;
   const ProjectPaths paths = project_paths(session.folders, *name);
   MapFileResult templates = read_map_file(paths.data_templates());
   if (!templates.ok()) {
     session.console.line("[ERROR] data-templates have wrong structure");
-    return;
+    return false;
   }
   const std::vector<Value> sections = templates.map.as_map().keys();
-  if (sections.empty()) return;
+  if (sections.empty()) return false;
   // Each rule file is read once, gets every section it lacks, and is written once when it got
   // one; the messages come in the order of the sections, each with its files in a fixed order.
   // A rule file that cannot be read is left as it is, and reported by its loader, which runs
@@ -167,6 +181,7 @@ void add_section_to_all_rules_that_exists_in_data_templates(Session& session) {
     files.push_back({file, path, read_map_file(path)});
   }
   const Value empty = Value::empty_block();
+  bool added = false;
   for (const Value& section : sections) {
     for (RulesOfFile& rules : files) {
       if (!rules.read.ok()) continue;
@@ -174,25 +189,30 @@ void add_section_to_all_rules_that_exists_in_data_templates(Session& session) {
       if (map.contains(section)) continue;
       map.put(section, section_value(rules.file, empty));
       rules.changed = true;
-      session.parser_state.file_checksum.reset();
+      added = true;
       print_rule_added(session, rules.file, section);
     }
   }
   for (const RulesOfFile& rules : files) {
     if (rules.changed) save_rules(session, rules.path, rules.read.map);
   }
+  return added;
 }
 
-void remove_section_from_all_rules(Session& session, const Value& section_name) {
+bool remove_section_from_all_rules(Session& session, const Value& section_name) {
   auto name = open_project_name(session);
-  if (!name) return;
+  if (!name) return false;
   const RuleSectionFlags remove{false, true};
   const Value empty = Value::empty_block();
+  bool written = false;
   for (const RuleFile file : {RuleFile::ComplexExtract, RuleFile::DbConstraints, RuleFile::Grow,
                               RuleFile::Injection, RuleFile::TagCasting, RuleFile::TagsMatching}) {
-    rules_generator(session, file, *name, section_name,
-                    file == RuleFile::TagsMatching ? Value() : empty, remove);
+    written = write_section(session, file, *name, section_name,
+                            file == RuleFile::TagsMatching ? Value() : empty, remove)
+                  .written ||
+              written;
   }
+  return written;
 }
 
 }  // namespace lorvane

@@ -17,10 +17,11 @@ struct RuleSectionFlags {
   bool remove_section = false;     // remove the section instead of filling it
 };
 
-// Reads the rule file, adds/fills/removes the section, saves the file, resets
-// parser_state.file_checksum and prints "Rule added: FILE section-name: SECTION" (the grow
-// rules print nothing). A file that is missing or cannot be read is not written: the read
-// error is printed and returned.
+// Reads the rule file, adds/fills/removes the section, saves the file and prints "Rule added:
+// FILE section-name: SECTION" (the grow rules print nothing). A file that is missing or cannot
+// be read is not written: the read error is printed and returned. Without prevent_overwrite a
+// success always writes the file; the caller then resets the parser's file checksum, so that
+// the next parse of the same file runs again.
 MaybeError rules_generator(Session& session, RuleFile file, const std::string& project_name,
                            const Value& section, const Value& content, RuleSectionFlags flags);
 
@@ -43,14 +44,19 @@ MaybeError tag_casting_rules_generator(Session& session, const std::string& proj
 MaybeError base_rules_generator(Session& session, const std::string& project_name,
                                 const Value& section, RuleSectionFlags flags = {});
 
+// The operations below return true when they changed a rule file (or, at opening, meant to):
+// the caller then resets the parser's file checksum.
+
 // A section added from the main window: adds it (where missing) to every rule file, the
 // injection rules with their three empty keys, then reloads every rule map but the matching
-// rules.
-void add_section_to_all_rules(Session& session, const Value& new_section_name);
+// rules. True when a rule file was written.
+[[nodiscard]] bool add_section_to_all_rules(Session& session, const Value& new_section_name);
 // At every opening: adds each section of "data-templates.lvb" that a rule file lacks, empty.
 // Prints "[ERROR] data-templates have wrong structure" when the file does not read as a map.
-void add_section_to_all_rules_that_exists_in_data_templates(Session& session);
-// Removes the section from every rule file (the in-memory rule maps are not reloaded).
-void remove_section_from_all_rules(Session& session, const Value& section_name);
+// True when a section was added to a rule file read (also when writing it then failed).
+[[nodiscard]] bool add_section_to_all_rules_that_exists_in_data_templates(Session& session);
+// Removes the section from every rule file (the in-memory rule maps are not reloaded). True
+// when a rule file was written.
+[[nodiscard]] bool remove_section_from_all_rules(Session& session, const Value& section_name);
 
 }  // namespace lorvane

@@ -42,9 +42,7 @@ struct RuleFiles : ::testing::Test {
 TEST_F(RuleFiles, OpeningAddsOnlyTheSectionsARuleFileLacks) {
   write_text(paths.data_templates(), "A: #( a1: [x: none] ) B: #( b1: [y: none] )\n");
   write_text(paths.rule_file(RuleFile::Grow), "A: [\n    node: [tag: \"x\"]\n]\n");
-  session.parser_state.file_checksum = "0badf00d";
-
-  add_section_to_all_rules_that_exists_in_data_templates(session);
+  EXPECT_TRUE(add_section_to_all_rules_that_exists_in_data_templates(session));
 
   Value grow = rules(RuleFile::Grow);
   EXPECT_EQ(grow.as_map().keys().size(), 2u);
@@ -53,7 +51,6 @@ TEST_F(RuleFiles, OpeningAddsOnlyTheSectionsARuleFileLacks) {
   EXPECT_TRUE(section(RuleFile::Injection, "B").is_block());
   EXPECT_TRUE(section(RuleFile::Injection, "B").as_block().empty());
   EXPECT_TRUE(section(RuleFile::TagsMatching, "A").is_map());
-  EXPECT_FALSE(session.parser_state.file_checksum);
   // Every file but the grow rules says what it added, in the documented order of files.
   EXPECT_EQ(out.text(),
             "Rule added: complex-extract-rules.lvb section-name: A\n"
@@ -77,17 +74,15 @@ TEST_F(RuleFiles, OpeningAddsOnlyTheSectionsARuleFileLacks) {
     written[f] = std::filesystem::last_write_time(paths.rule_file(f));
   }
   out.clear();
-  session.parser_state.file_checksum = "0badf00d";
-  add_section_to_all_rules_that_exists_in_data_templates(session);
+  EXPECT_FALSE(add_section_to_all_rules_that_exists_in_data_templates(session));
   EXPECT_EQ(out.text(), "");
-  EXPECT_TRUE(session.parser_state.file_checksum);
   for (auto& [f, t] : before) EXPECT_EQ(text(f), t);
   for (auto& [f, t] : written) EXPECT_EQ(std::filesystem::last_write_time(paths.rule_file(f)), t);
 
   // A third section: only the files that lack it are written, each once with all it lacks.
   write_text(paths.data_templates(), "A: #( a1: [x: none] ) B: #() C: #() D: #()\n");
   out.clear();
-  add_section_to_all_rules_that_exists_in_data_templates(session);
+  EXPECT_TRUE(add_section_to_all_rules_that_exists_in_data_templates(session));
   EXPECT_EQ(rules(RuleFile::Grow).as_map().keys().size(), 4u);
   EXPECT_TRUE(
       equal(rules(RuleFile::Grow).as_map().get("A"), read_as_block("node: [tag: \"x\"]").value));
@@ -104,7 +99,7 @@ TEST_F(RuleFiles, TemplatesThatAreNotAMapLeaveTheRuleFilesAlone) {
   for (const char* broken : {"A: [", "a-word"}) {
     write_text(paths.data_templates(), broken);
     out.clear();
-    add_section_to_all_rules_that_exists_in_data_templates(session);
+    EXPECT_FALSE(add_section_to_all_rules_that_exists_in_data_templates(session));
     EXPECT_EQ(out.text(), "[ERROR] data-templates have wrong structure\n");
     EXPECT_EQ(text(RuleFile::Grow), "");
   }
@@ -114,7 +109,7 @@ TEST_F(RuleFiles, AMissingRuleFileIsReportedOnceAndNotCreated) {
   write_text(paths.data_templates(), "A: #() B: #()\n");
   std::filesystem::remove(paths.rule_file(RuleFile::DbConstraints));
   // As at an opening: the sections are added, then the file's loader runs.
-  add_section_to_all_rules_that_exists_in_data_templates(session);
+  EXPECT_TRUE(add_section_to_all_rules_that_exists_in_data_templates(session));
   load_db_constraints_rules(session);
   EXPECT_FALSE(std::filesystem::exists(paths.rule_file(RuleFile::DbConstraints)));
   const std::string printed = out.text();
@@ -149,7 +144,7 @@ TEST_F(RuleFiles, ABrokenRuleFileIsReportedOnceUntilItChanges) {
 
 TEST_F(RuleFiles, ASectionAddedFromTheWindowGetsTheInjectionKeysOnLinesOfTheirOwn) {
   write_text(paths.rule_file(RuleFile::TagCasting), "X: [price: integer!]\n");
-  add_section_to_all_rules(session, Value::word("X"));
+  EXPECT_TRUE(add_section_to_all_rules(session, Value::word("X")));
 
   Value injection = section(RuleFile::Injection, "X");
   ASSERT_TRUE(injection.is_block());
@@ -173,12 +168,16 @@ TEST_F(RuleFiles, ASectionAddedFromTheWindowGetsTheInjectionKeysOnLinesOfTheirOw
   EXPECT_TRUE(session.project_state.grow_rules.as_map().contains("X"));
   EXPECT_TRUE(session.project_state.tag_casting_rules.as_map().contains("X"));
   EXPECT_FALSE(session.project_state.tags_matching_rules.as_map().contains("X"));
+  // Added again: every file has it, none is written.
+  out.clear();
+  EXPECT_FALSE(add_section_to_all_rules(session, Value::word("x")));
+  EXPECT_EQ(out.text(), "");
 }
 
 TEST_F(RuleFiles, RemovingASectionRewritesEveryFileEvenWithoutIt) {
   write_text(paths.rule_file(RuleFile::Grow), "A: [] B: []\n");
   write_text(paths.rule_file(RuleFile::TagsMatching), "A: #(k: [\"a b\"])\n");
-  remove_section_from_all_rules(session, Value::word("a"));
+  EXPECT_TRUE(remove_section_from_all_rules(session, Value::word("a")));
   EXPECT_FALSE(rules(RuleFile::Grow).as_map().contains("A"));
   EXPECT_TRUE(rules(RuleFile::Grow).as_map().contains("B"));
   EXPECT_TRUE(rules(RuleFile::TagsMatching).as_map().empty());
@@ -227,12 +226,10 @@ TEST_F(RuleFiles, InjectionRecipientsAreLaidOutOnePairPerLine) {
 
 TEST_F(RuleFiles, PreventOverwriteLeavesAnExistingSectionAndItsFileUntouched) {
   write_text(paths.rule_file(RuleFile::TagCasting), "A: [p: integer!] ; hand-written\n");
-  session.parser_state.file_checksum = "0badf00d";
   EXPECT_FALSE(tag_casting_rules_generator(session, "demo", Value::word("A"), Value::empty_block(),
                                            {true, false}));
   EXPECT_EQ(text(RuleFile::TagCasting), "A: [p: integer!] ; hand-written\n");
   EXPECT_EQ(out.text(), "");
-  EXPECT_TRUE(session.parser_state.file_checksum);
 }
 
 TEST_F(RuleFiles, TheGrowRulesGeneratorPrintsNothing) {
@@ -257,15 +254,11 @@ TEST_F(SavingTemplates, EditedSubsectionIsNormalisedSavedAndReloaded) {
   load_data_templates(session);
   session.parser_state.section_name = Value::word("orders");
   session.parser_state.sub_section_name = Value::word("order");
-  session.parser_state.file_checksum = "0badf00d";
   out.clear();
 
-  save_new_sections_struct_and_content(
-      session, "id: #guid tag: \"Order\" name: \"x\" lines: [pos: 1 tag: \"Line\"]");
+  EXPECT_TRUE(save_new_sections_struct_and_content(
+      session, "id: #guid tag: \"Order\" name: \"x\" lines: [pos: 1 tag: \"Line\"]"));
 
-  EXPECT_TRUE(session.parser_state.section_name.is_none());
-  EXPECT_TRUE(session.parser_state.sub_section_name.is_none());
-  EXPECT_FALSE(session.parser_state.file_checksum);
   // The file reads back as the map that was saved.
   ReadResult reread = read_file(paths.data_templates());
   ASSERT_TRUE(reread.ok());
@@ -294,7 +287,8 @@ TEST_F(SavingTemplates, TextThatDoesNotReadLeavesTheTemplateUnchanged) {
   session.parser_state.section_name = Value::word("orders");
   session.parser_state.sub_section_name = Value::word("order");
   out.clear();
-  save_new_sections_struct_and_content(session, "id: [unclosed");
+  // The file is still written, with the template as it was.
+  EXPECT_TRUE(save_new_sections_struct_and_content(session, "id: [unclosed"));
   EXPECT_EQ(out.text().rfind("[ERROR] ", 0), 0u) << out.text();
   Value order = lookup_path(session.project_state.data_templates,
                             {Value::word("orders"), Value::word("order")});
@@ -304,15 +298,27 @@ TEST_F(SavingTemplates, TextThatDoesNotReadLeavesTheTemplateUnchanged) {
 TEST_F(SavingTemplates, DeletingASectionRemovesItsIgnoreFileAndRules) {
   write_text(paths.data_templates(), "A: #( a1: [x: none] ) B: #()\n");
   load_data_templates(session);
-  add_section_to_all_rules_that_exists_in_data_templates(session);
-  save_new_sections_struct_and_content(session, "");
+  EXPECT_TRUE(add_section_to_all_rules_that_exists_in_data_templates(session));
+  EXPECT_TRUE(save_new_sections_struct_and_content(session, ""));
   ASSERT_TRUE(std::filesystem::exists(paths.ignore_file("A")));
 
-  delete_section(session, Value::word("A"));
+  EXPECT_TRUE(delete_section(session, Value::word("A")));
   EXPECT_FALSE(std::filesystem::exists(paths.ignore_file("A")));
   EXPECT_FALSE(session.project_state.data_templates.as_map().contains("A"));
   EXPECT_FALSE(rules(RuleFile::Grow).as_map().contains("A"));
   EXPECT_TRUE(rules(RuleFile::Grow).as_map().contains("B"));
+}
+
+TEST_F(SavingTemplates, AFileThatCannotBeWrittenSaysSoAndReportsNoWrite) {
+  write_text(paths.data_templates(), "orders: #( order: [id: none] )\n");
+  load_data_templates(session);
+  // A folder of that name stands where the file would go.
+  session.project_state.data_templates_path = home.path() / "blocked";
+  std::filesystem::create_directories(session.project_state.data_templates_path / "x");
+  out.clear();
+  EXPECT_FALSE(save_new_sections_struct_and_content(session, ""));
+  EXPECT_EQ(out.text().rfind("[ERROR] ", 0), 0u) << out.text();
+  EXPECT_FALSE(delete_subsection(session, Value::word("orders"), Value::word("order")));
 }
 
 }  // namespace

@@ -57,6 +57,14 @@ void mark_keys(const Value& v) {
   for (const Value& inner : block.values) mark_keys(inner);
 }
 
+// After the templates were saved: the section selection is cleared and, when a project file was
+// written, the next parse of the same file runs again.
+void after_templates_saved(Session& session, bool written) {
+  session.parser_state.section_name = Value();
+  session.parser_state.sub_section_name = Value();
+  if (written) session.parser_state.file_checksum.reset();
+}
+
 QPlainTextEdit* text_area(bool read_only) {
   auto* area = new QPlainTextEdit;
   area->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -501,8 +509,9 @@ void LocalFilePage::add_section() {
   Value& templates = session_.project_state.data_templates;
   if (!templates.as_map().contains(section)) {
     templates.as_map().put(section, Value::empty_map());
-    add_section_to_all_rules(session_, section);
-    save_new_sections_struct_and_content(session_, "");
+    const bool rules_written = add_section_to_all_rules(session_, section);
+    const bool templates_written = save_new_sections_struct_and_content(session_, "");
+    after_templates_saved(session_, rules_written || templates_written);
   }
   section_name_->clear();
   show_sections(session_.project_state.data_templates);
@@ -524,7 +533,7 @@ void LocalFilePage::add_subsection() {
   section.as_map().put(subsection, Value::empty_map());
   button("Save")->setEnabled(true);
   button("Delete Selected")->setEnabled(false);
-  save_new_sections_struct_and_content(session_, "");
+  after_templates_saved(session_, save_new_sections_struct_and_content(session_, ""));
   section_name_->clear();
   show_sections(session_.project_state.data_templates);
   emit rules_changed();
@@ -543,13 +552,11 @@ void LocalFilePage::submit_delete() {
   if (!checked) return;
   const Value section = Value::word(checked->property("section").toString().toStdString());
   const QVariant subsection = checked->property("subsection");
-  if (subsection.isValid()) {
-    delete_subsection(session_, section, Value::word(subsection.toString().toStdString()));
-  } else {
-    delete_section(session_, section);
-  }
-  session_.parser_state.section_name = Value();
-  session_.parser_state.sub_section_name = Value();
+  const bool written =
+      subsection.isValid()
+          ? delete_subsection(session_, section, Value::word(subsection.toString().toStdString()))
+          : delete_section(session_, section);
+  after_templates_saved(session_, written);
   set_template_text({});
   show_sections(session_.project_state.data_templates);
   unselect_all();
@@ -558,7 +565,8 @@ void LocalFilePage::submit_delete() {
 
 void LocalFilePage::save_templates() {
   if (session_.engine_run_active || !session_.project_state.project_name) return;
-  save_new_sections_struct_and_content(session_, template_area_->toPlainText().toStdString());
+  after_templates_saved(session_, save_new_sections_struct_and_content(
+                                      session_, template_area_->toPlainText().toStdString()));
   save_status_->clear();
   button("Save")->setEnabled(false);
   set_template_text({});

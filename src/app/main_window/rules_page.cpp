@@ -455,7 +455,12 @@ void RulesPage::save_panel(Editor e, QWidget* panel) {
                                         read_tag_casting_panel(fields, current));
     if (!error) load_tag_casting_rules(session_);
   }
-  if (error) session_.console.error(error->message());
+  if (error) {
+    session_.console.error(error->message());
+  } else {
+    // The rules changed: the next parse of the same file runs again.
+    session_.parser_state.file_checksum.reset();
+  }
   rebuild_later(e);
 }
 

@@ -194,35 +194,33 @@ enum class Operator {
   Or,
 };
 
-// An infix operator: a word spelled exactly so (letter case counts: `AND` is no operator).
+constexpr std::pair<std::string_view, Operator> kOperatorSpellings[] = {
+    {"+", Operator::Add},
+    {"-", Operator::Subtract},
+    {"*", Operator::Multiply},
+    {"/", Operator::Divide},
+    {"//", Operator::Remainder},
+    {"=", Operator::Equal},
+    {"<>", Operator::NotEqual},
+    {"<", Operator::Less},
+    {">", Operator::Greater},
+    {"<=", Operator::LessOrEqual},
+    {">=", Operator::GreaterOrEqual},
+    {"and", Operator::And},
+    {"or", Operator::Or}};
+
+// An infix operator: a word spelled exactly so (letter case counts: `AND` is no operator), found
+// by the spelling's own id.
 std::optional<Operator> operator_of(const Value& v) {
   if (!v.is_word()) return std::nullopt;
-  struct Entry {
-    std::uint32_t id;
-    Operator op;
-  };
-  static const std::array<Entry, 13> kOperators = [] {
-    const std::pair<std::string_view, Operator> spellings[] = {{"+", Operator::Add},
-                                                               {"-", Operator::Subtract},
-                                                               {"*", Operator::Multiply},
-                                                               {"/", Operator::Divide},
-                                                               {"//", Operator::Remainder},
-                                                               {"=", Operator::Equal},
-                                                               {"<>", Operator::NotEqual},
-                                                               {"<", Operator::Less},
-                                                               {">", Operator::Greater},
-                                                               {"<=", Operator::LessOrEqual},
-                                                               {">=", Operator::GreaterOrEqual},
-                                                               {"and", Operator::And},
-                                                               {"or", Operator::Or}};
-    std::array<Entry, 13> out{};
-    for (std::size_t i = 0; i < out.size(); ++i)
-      out[i] = {intern(spellings[i].first)->id, spellings[i].second};
-    return out;
+  static const auto kIds = [] {
+    std::array<std::uint32_t, std::size(kOperatorSpellings)> ids{};
+    for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = intern(kOperatorSpellings[i].first)->id;
+    return ids;
   }();
   const std::uint32_t id = v.symbol().id;
-  for (const Entry& e : kOperators) {
-    if (e.id == id) return e.op;
+  for (std::size_t i = 0; i < kIds.size(); ++i) {
+    if (kIds[i] == id) return kOperatorSpellings[i].second;
   }
   return std::nullopt;
 }
@@ -691,6 +689,16 @@ constexpr Builtin kBuiltins[] = {
     {"all", 1, 0, 0, all_builtin},
     {"any", 1, 0, 0, any_builtin},
 };
+
+// Every row's arguments fit in a Call.
+constexpr bool arguments_fit() {
+  for (const Builtin& b : kBuiltins) {
+    if (static_cast<std::size_t>(b.arity + std::popcount(b.with_argument)) > kMaxArguments)
+      return false;
+  }
+  return true;
+}
+static_assert(arguments_fit());
 
 constexpr std::pair<std::string_view, unsigned> kRefinements[] = {
     {"part", kPart}, {"tail", kTail}, {"all", kAll}, {"head", kHead}};

@@ -693,8 +693,7 @@ constexpr Builtin kBuiltins[] = {
 // Every row's arguments fit in a Call.
 constexpr bool arguments_fit() {
   for (const Builtin& b : kBuiltins) {
-    if (static_cast<std::size_t>(b.arity + std::popcount(b.with_argument)) > kMaxArguments)
-      return false;
+    if (b.arity + std::popcount(b.with_argument) > static_cast<int>(kMaxArguments)) return false;
   }
   return true;
 }

@@ -17,7 +17,9 @@ std::optional<Value> active_sub_configuration(const Session& session);
 
 // "SELECT "id", "xml_path" FROM xml_files"
 std::string generate_select_part(const Session& session);
-// The queue table as the queries name it: the job's xml-table-name, else xml_files.
+// The queue table as the queries name it: the job's xml-table-name, else xml_files; a name
+// that is not already written as SQL names a table (plain, schema-qualified, or in double
+// quotes) is put in double quotes, inner ones doubled, so no name can end the statement's text.
 std::string queue_table_name(const Session& session);
 // " WHERE parsing_status IS NULL " with the active sub-configuration's conditions, the order and
 // the limit. Condition texts are written as SQL literals (inner single quotes doubled).

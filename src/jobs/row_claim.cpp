@@ -49,10 +49,10 @@ std::vector<Value> run_rows(SqlStatement& statement, const std::string& sql, con
 ClaimKind claim_kind(const Session& session) {
   const DatabaseLinks* links = session.databases.get();
   if (links == nullptr) return ClaimKind::None;
-  if (database_kind(session.config.source_database) != DatabaseKind::PostgreSQL) {
+  if (!session.config.source_database.is(DatabaseKind::PostgreSQL)) {
     return ClaimKind::None;
   }
-  const bool to_nosql = database_kind(session.config.target_database) == DatabaseKind::NoSQL;
+  const bool to_nosql = session.config.target_database.is(DatabaseKind::NoSQL);
   if (!to_nosql && links->same_database() && links->data_insert_statement != nullptr &&
       session.data_insert_statement != nullptr) {
     return ClaimKind::RowLock;

@@ -58,6 +58,11 @@ std::optional<std::string> store(Config& config, const ConfigFieldTarget& target
       }
       return std::nullopt;
     }
+    std::optional<std::string> operator()(DatabaseName Config::*m) const {
+      if (!v.is_string()) return "a string";
+      config.*m = DatabaseName(v.as_string());
+      return std::nullopt;
+    }
     std::optional<std::string> operator()(int Config::*m) const {
       if (!v.is_integer() || v.as_integer() <= 0) return "a positive integer";
       config.*m = v.as_integer();
@@ -102,11 +107,11 @@ EvaluatedConfig evaluate_config(const Value& block, const std::filesystem::path&
   }
   // A database the connection step cannot reach is refused at once, in that step's words,
   // rather than found when a run starts.
-  const DatabaseKind source = database_kind(config.source_database);
+  const DatabaseKind source = config.source_database.kind();
   if (source != DatabaseKind::SQLite && source != DatabaseKind::PostgreSQL)
-    return {std::nullopt, "Unkonow DB: " + config.source_database};
-  if (database_kind(config.target_database) == DatabaseKind::Unknown)
-    return {std::nullopt, "Unkonow DB: " + config.target_database};
+    return {std::nullopt, "Unkonow DB: " + config.source_database.spelling()};
+  if (config.target_database.is(DatabaseKind::Unknown))
+    return {std::nullopt, "Unkonow DB: " + config.target_database.spelling()};
   return {config, {}};
 }
 

@@ -61,8 +61,8 @@ class QueueOnRealDatabases : public ::testing::TestWithParam<std::pair<Db, Db>> 
       c.db_name = env("LORVANE_PG_DB") ? env("LORVANE_PG_DB") : "lorvane_test";
       c.db_pass = "unused}; by trust";
     }
-    c.source_database = source_kind == Db::SQLite ? "SQLite" : "PostgreSQL";
-    c.target_database = target_kind == Db::SQLite ? "SQLite" : "PostgreSQL";
+    c.source_database = DatabaseName(source_kind == Db::SQLite ? "SQLite" : "PostgreSQL");
+    c.target_database = DatabaseName(target_kind == Db::SQLite ? "SQLite" : "PostgreSQL");
 
     session.folders.app_data_folder = dir.path();
     session.folders.log_folder = dir.path() / "logs";
@@ -125,8 +125,7 @@ class QueueOnRealDatabases : public ::testing::TestWithParam<std::pair<Db, Db>> 
   Database open(Db kind) {
     const auto& links = *session.databases;
     const bool source_kind =
-        (kind == Db::SQLite) ==
-        (database_kind(session.config.source_database) == DatabaseKind::SQLite);
+        (kind == Db::SQLite) == (session.config.source_database.is(DatabaseKind::SQLite));
     Database db{kind,
                 source_kind ? links.source_db_odbc_connection_string
                             : links.target_db_odbc_connection_string,

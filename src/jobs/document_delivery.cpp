@@ -14,6 +14,7 @@
 #include "jobs/sql_port.h"
 #include "output/json_output.h"
 #include "output/sql_output.h"
+#include "output/sql_text.h"
 #include "output/uniqueness_rules.h"
 #include "parser/parse_file.h"
 #include "store/job_record.h"
@@ -199,7 +200,7 @@ bool is_forced_processing(const Session& session) {
 std::string status_update_sql(const Session& session, const std::string& time_stamp,
                               std::optional<int> filling_percent) {
   std::string sql = "UPDATE " + queue_table_name(session) +
-                    " SET processed_date = " + sql_text_literal(time_stamp) +
+                    " SET processed_date = " + sql_quoted_text(time_stamp) +
                     ", \"parsing_status\" = 'success'";
   if (is_forced_processing(session)) sql += ", forced_processing = NULL";
   if (filling_percent) sql += ", filling_percent_stat = " + std::to_string(*filling_percent);

@@ -52,7 +52,7 @@ std::string block_condition(const std::string& q, const Block& items) {
   if (first.is_integer()) {
     std::vector<std::string> parts;
     for (const Value& item : items.values) {
-      parts.push_back(item.is_number() ? form(item) : sql_text_literal(form(item)));
+      parts.push_back(item.is_number() ? form(item) : sql_quoted_text(form(item)));
     }
     return " AND " + q + " IN (" + joined(parts) + ")";
   }
@@ -61,14 +61,14 @@ std::string block_condition(const std::string& q, const Block& items) {
   if (!kind.ok()) return {};
   if (kind.value.is_word()) {
     std::vector<std::string> parts;
-    for (const Value& item : items.values) parts.push_back(sql_text_literal(form(item)));
+    for (const Value& item : items.values) parts.push_back(sql_quoted_text(form(item)));
     return " AND " + q + " IN (" + joined(parts) + ")";
   }
   if (kind.value.is(Kind::Date)) {
-    if (items.size() == 1) return " AND " + q + " = DATE(" + sql_text_literal(form(first)) + ")";
+    if (items.size() == 1) return " AND " + q + " = DATE(" + sql_quoted_text(form(first)) + ")";
     if (items.size() == 2) {
-      return " AND " + q + " >= DATE(" + sql_text_literal(form(first)) + ")" + " AND " + q +
-             " <= DATE(" + sql_text_literal(form(items.values[1])) + ")";
+      return " AND " + q + " >= DATE(" + sql_quoted_text(form(first)) + ")" + " AND " + q +
+             " <= DATE(" + sql_quoted_text(form(items.values[1])) + ")";
     }
   }
   return {};
@@ -83,7 +83,7 @@ std::string condition(Console* console, const std::string& q, const Value& v) {
     const std::string& text = v.as_string();
     if (equal_ignoring_case(text, "NULL")) return " AND " + q + " IS NULL";
     if (equal_ignoring_case(text, "NOT NULL")) return " AND " + q + " IS NOT NULL";
-    return " AND " + q + " = " + sql_text_literal(text);
+    return " AND " + q + " = " + sql_quoted_text(text);
   }
   if (v.is_logic()) return " AND " + q + " IS " + (v.as_logic() ? "true" : "false");
   if (v.is_integer()) return " AND " + q + " = " + form(v);
@@ -135,16 +135,6 @@ bool is_written_as_sql_name(std::string_view name) {
 }
 
 }  // namespace
-
-std::string sql_text_literal(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  out += '\'';
-  return out;
-}
 
 std::optional<Value> active_sub_configuration(const Session& session) {
   return job_of(session).active_sub_configuration();

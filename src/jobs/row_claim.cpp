@@ -11,6 +11,7 @@
 
 #include "jobs/database_links.h"
 #include "jobs/job_queries.h"
+#include "output/sql_text.h"
 #include "store/notation.h"
 
 namespace lorvane {
@@ -20,7 +21,7 @@ namespace {
 // The advisory lock's two keys: the queue table's oid and a hash of the id's text (any id type;
 // two ids with one hash only make one run skip a row another run holds or finished).
 std::string advisory_keys(const Session& session) {
-  return "CAST(CAST(CAST(" + sql_text_literal(queue_table_name(session)) +
+  return "CAST(CAST(CAST(" + sql_quoted_text(queue_table_name(session)) +
          " AS regclass) AS oid) AS integer), hashtext(CAST(? AS text))";
 }
 

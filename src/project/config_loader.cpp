@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "project/project_loaders.h"
 #include "project/project_paths.h"
 #include "store/config_keys.h"
 #include "store/notation.h"
@@ -118,17 +119,9 @@ EvaluatedConfig evaluate_config(const Value& block, const std::filesystem::path&
 bool load_job_config(Session& session) {
   if (!session.project_state.project_name) return false;
   auto file = project_paths(session.folders, *session.project_state.project_name).config();
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    session.console.line("[ERROR] project config file do not exists:", file.string());
-    return false;
-  }
-  ReadResult read = read_file_as_block(file);
-  if (!read.ok()) {
-    session.console.line("[ERROR] " + read.error->text());
-    return false;
-  }
-  EvaluatedConfig evaluated = evaluate_config(read.value, file);
+  auto read = read_project_block(session, file, "[ERROR] project config file do not exists:");
+  if (!read) return false;
+  EvaluatedConfig evaluated = evaluate_config(*read, file);
   if (!evaluated.config) {
     session.console.line(evaluated.error);
     return false;

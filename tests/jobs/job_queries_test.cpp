@@ -146,6 +146,16 @@ TEST(JobQueries, KeysOfAnotherKindAreWrittenAsTheyRead) {
             " WHERE parsing_status IS NULL  ORDER BY \"created_at\" LIMIT 25;");
 }
 
+TEST(JobQueries, AConditionTextWithANulOrABrokenByteLeavesAsWellFormedText) {
+  JobSession job("");
+  Value sub = Value::block({Value::set_word("owner"), Value::string(std::string("a\0b\xff", 4))});
+  assign(job.session.project_state.job_content, Value::word("where-condition"),
+         Value::block({sub}));
+  EXPECT_EQ(where_condition_text(job.session, nullptr),
+            " WHERE parsing_status IS NULL  AND \"owner\" = 'a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD' ORDER BY \"id\" ASC LIMIT 1000;");
+}
+
 TEST(JobQueries, MissingSubConfiguration) {
   JobSession job("");
   assign(job.session.project_state.job_content, Value::word("job-number"), Value::integer(3));

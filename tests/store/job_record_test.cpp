@@ -29,6 +29,14 @@ TEST(JobRecord, ReadsEachKeyAsItsUsersTakeIt) {
 }
 
 TEST(JobRecord, AbsentOrOddKeysGiveNothing) {
+  JobRecord empty(job_from(""));
+  EXPECT_EQ(empty.job_number(), std::nullopt);
+  EXPECT_TRUE(empty.where_condition().is_none());
+  EXPECT_TRUE(empty.select_fields().empty());
+  EXPECT_EQ(empty.xml_table_name(), std::nullopt);
+  EXPECT_EQ(empty.limit(), std::nullopt);
+  EXPECT_EQ(empty.order_by(), std::nullopt);
+
   const struct {
     const char* text;
     const char* why;
@@ -38,20 +46,13 @@ TEST(JobRecord, AbsentOrOddKeysGiveNothing) {
       {"job-number: 0 where-condition: [[a: 1]]", "before the first sub-configuration"},
       {"job-number: 2 where-condition: [[a: 1]]", "past the last sub-configuration"},
       {"job-number: 1 where-condition: [7]", "a sub-configuration that is not a block"},
-      {"job-number: 1 where-condition: 7 select-fields: id", "blocks of another kind"},
+      {"job-number: 1 where-condition: 7", "sub-configurations that are not a block"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    JobRecord job(job_from(c.text));
-    EXPECT_FALSE(job.active_sub_configuration());
-    if (std::string(c.why) != "no keys") continue;
-    EXPECT_EQ(job.job_number(), std::nullopt);
-    EXPECT_TRUE(job.where_condition().is_none());
-    EXPECT_TRUE(job.select_fields().empty());
-    EXPECT_EQ(job.xml_table_name(), std::nullopt);
-    EXPECT_EQ(job.limit(), std::nullopt);
-    EXPECT_EQ(job.order_by(), std::nullopt);
+    EXPECT_FALSE(JobRecord(job_from(c.text)).active_sub_configuration());
   }
+  EXPECT_TRUE(JobRecord(job_from("select-fields: id")).select_fields().empty());
   // The alerts report a job number of any kind as it stands.
   EXPECT_EQ(write(JobRecord(job_from("job-number: \"1\"")).job_number_as_read()), "\"1\"");
 }

@@ -1,11 +1,11 @@
 #include "app/command_line.h"
 
-#include <charconv>
-
 #include "app/folder_conversion.h"
 #include "app/single_file_conversion.h"
 #include "jobs/queue_workers.h"
+#include "store/job_record.h"
 #include "store/notation.h"
+#include "store/utf8_text.h"
 
 namespace lorvane {
 
@@ -26,31 +26,17 @@ std::optional<std::string> input_file_value(std::string_view argument) {
   return rest->substr(0, end + 4);
 }
 
-std::optional<std::int32_t> parse_int(const std::optional<std::string>& text) {
-  if (!text || text->empty()) return std::nullopt;
-  std::int32_t n = 0;
-  const char* first = text->data();
-  const char* last = first + text->size();
-  auto [ptr, ec] = std::from_chars(first, last, n);
-  if (ec != std::errc() || ptr != last) return std::nullopt;
-  return n;
-}
-
 void set_job_number(Session& session, std::string_view argument) {
-  auto number = parse_int(second_piece(argument));
+  const auto piece = second_piece(argument);
+  const auto number = piece ? whole_number(*piece) : std::nullopt;
   if (!number) {
     session.console.line("[WARNING] Job number is not a number, the job number is unchanged:",
                          argument);
     return;
   }
-  Value& job = session.project_state.job_content;
-  if (!job.is_block()) {
+  if (!JobRecord(session.project_state.job_content).set_job_number(*number)) {
     session.console.line("[WARNING] No job is loaded, the job number is unchanged:", argument);
     return;
-  }
-  if (!assign(job, Value::word("job-number"), Value::integer(*number))) {
-    job.as_block().push_back(Value::set_word("job-number").with_new_line());
-    job.as_block().push_back(Value::integer(*number));
   }
   session.console.line("[WARNING] Job number from config was changes to:", std::to_string(*number));
 }

@@ -204,17 +204,16 @@ class Progress {
 // in order keeps the name, the later ones are refused with a line that names both.
 std::map<std::size_t, std::string> output_collisions(const Session& session,
                                                      const std::vector<FolderInput>& inputs,
-                                                     const std::string& extension) {
+                                                     OutputFormat format) {
   std::map<std::size_t, std::string> refused;
   std::map<std::string, std::size_t> taken;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     const std::string file = inputs[i].file.string();
     auto parts = split_input_file(file);
     if (!parts) continue;  // the conversion itself reports it
-    std::string folder = inputs[i].output_folder.value_or(parts->source_folder);
-    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
-    folder.append(parts->base_name).append(extension);
-    const auto output = resolve_against_data_folder(session, folder).lexically_normal().string();
+    const auto output = conversion_output_path(session, *parts, inputs[i].output_folder, format)
+                            .lexically_normal()
+                            .string();
     auto [it, inserted] = taken.emplace(output, i);
     if (!inserted)
       refused[i] = "[ERROR] " + native_path(inputs[i].file) + ": its output " + output +
@@ -303,8 +302,7 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
     std::error_code ec;
     fs::create_directories(*input.output_folder, ec);
   }
-  const auto refused =
-      output_collisions(session, inputs, format == OutputFormat::Json ? ".json" : ".sql");
+  const auto refused = output_collisions(session, inputs, format);
 
   const auto start = Clock::now();
   Results results(inputs.size());

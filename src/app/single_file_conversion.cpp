@@ -16,12 +16,6 @@ bool is_separator(char c) {
   return c == '/' || c == '\\';
 }
 
-std::string output_file_in(std::string_view folder, const std::string& file_name) {
-  std::string out(folder);
-  if (!out.empty() && !is_separator(out.back())) out += std::filesystem::path::preferred_separator;
-  return out + file_name;
-}
-
 // Whether the loaded data templates hold a subsection template to parse into. Without one every
 // value of the document would be unmatched and nothing could be converted.
 bool has_a_template(const Value& templates) {
@@ -60,6 +54,16 @@ std::filesystem::path resolve_against_data_folder(const Session& session, std::s
   return p;
 }
 
+std::filesystem::path conversion_output_path(const Session& session, const InputFileParts& input,
+                                             const std::optional<std::string>& output_folder,
+                                             OutputFormat format) {
+  std::string path = output_folder.value_or(input.source_folder);
+  if (!path.empty() && !is_separator(path.back()))
+    path += std::filesystem::path::preferred_separator;
+  path += input.base_name + (format == OutputFormat::Json ? ".json" : ".sql");
+  return resolve_against_data_folder(session, path);
+}
+
 bool convert_single_file(Session& session, const ConversionRequest& request) {
   const std::string& input = *request.input_file;
   auto parts = split_input_file(input);
@@ -67,15 +71,12 @@ bool convert_single_file(Session& session, const ConversionRequest& request) {
     session.console.line("[ERROR] Can't extract base name from input XML file");
     return false;
   }
-  const std::string folder = request.output_folder.value_or(parts->source_folder);
   const OutputFormat format = output_format(*request.format);
   if (format == OutputFormat::Unknown) {
     session.console.line("[ERROR] Unknow output format:", *request.format);
     return false;
   }
-  const std::string extension = format == OutputFormat::Json ? ".json" : ".sql";
-  const auto output =
-      resolve_against_data_folder(session, output_file_in(folder, parts->base_name + extension));
+  const auto output = conversion_output_path(session, *parts, request.output_folder, format);
 
   const auto input_path = resolve_against_data_folder(session, input);
   std::error_code ec;

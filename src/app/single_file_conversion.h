@@ -34,6 +34,12 @@ std::optional<InputFileParts> split_input_file(std::string_view input_file);
 // A relative path is taken inside the data folder, the working directory of the program.
 std::filesystem::path resolve_against_data_folder(const Session& session, std::string_view path);
 
+// The file a conversion writes: BASE.json or BASE.sql in the output folder, or in the input's
+// own folder when none is given, taken inside the data folder when relative.
+std::filesystem::path conversion_output_path(const Session& session, const InputFileParts& input,
+                                             const std::optional<std::string>& output_folder,
+                                             OutputFormat format);
+
 // Runs the conversion; true when the output file was written. Needs input_file and format.
 bool convert_single_file(Session& session, const ConversionRequest& request);
 

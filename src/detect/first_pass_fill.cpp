@@ -55,10 +55,7 @@ FirstPassFill::FirstPassFill(Session& session) : session_(session) {
 
 void FirstPassFill::run(std::string_view content) {
   prepare_rule_lookup(session_);
-  ScanOptions options;
-  options.ignore_namespaces = session_.config.ignore_namespaces;
-  options.ignore_tag_attributes = session_.config.ignore_tag_attributes;
-  options.skip_schema_version_tag = session_.config.skip_schema_version_tag;
+  const ScanOptions options = scan_options(session_.config);
   ParserState& state = session_.parser_state;
   Scanner scanner(options, state.tags_stack, state.tag_with_attrs_name, *this, &chain_text_);
   scanner.run(content);

@@ -1,6 +1,7 @@
 #include "jobs/alerts.h"
 
 #include "base/error.h"
+#include "store/job_record.h"
 #include "store/notation.h"
 
 namespace lorvane {
@@ -19,9 +20,7 @@ Value word_as_string(const Value& v) {
 
 Value alert_record(const Session& session, std::string_view text) {
   const auto& project = session.project_state.project_name;
-  Value job_number;
-  const Value& job = session.project_state.job_content;
-  if (job.is_block() || job.is_map()) job_number = lookup(job, "job-number");
+  const Value job_number = JobRecord(session.project_state.job_content).job_number_as_read();
   return Value::block({
       Value::set_word("project-name"),
       project ? Value::string(*project) : Value(),

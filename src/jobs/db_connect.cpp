@@ -15,10 +15,10 @@ constexpr int kSourceStatementTimeoutSeconds = 2 * 60 * 60;
 // The connection string of one role, or nothing after printing why.
 std::optional<std::string> connection_string_for(Session& session, DatabaseRole role) {
   const Config& config = session.config;
-  const std::string& name =
+  const DatabaseName& name =
       role == DatabaseRole::Source ? config.source_database : config.target_database;
   ConnectionStringResult result;
-  switch (database_kind(name)) {
+  switch (name.kind()) {
     case DatabaseKind::SQLite:
       result = sqlite_connection_string(config, role);
       break;
@@ -33,7 +33,7 @@ std::optional<std::string> connection_string_for(Session& session, DatabaseRole 
       }
       [[fallthrough]];
     case DatabaseKind::Unknown:
-      session.console.line("Unkonow DB:", name);
+      session.console.line("Unkonow DB:", name.spelling());
       return std::nullopt;
   }
   if (!result.ok()) {
@@ -92,7 +92,7 @@ void dbconnect(Session& session, const SqlConnector& connect) {
   links->source_db_odbc_connection_string = *source_string;
   Opened source = open_connection(connect, *source_string);
   if (source.error) {
-    session.console.line("[ERROR] Source Database connection:", config.source_database);
+    session.console.line("[ERROR] Source Database connection:", config.source_database.spelling());
     state.is_source_db_connected = false;
     links->sourcedb_connection_error = source.error;
     session.databases = links;
@@ -110,9 +110,9 @@ void dbconnect(Session& session, const SqlConnector& connect) {
   session.databases = links;
   session.data_insert_statement = nullptr;
   state.is_source_db_connected = true;
-  session.console.line("[SUCCESS] Source Database connected:", config.source_database);
+  session.console.line("[SUCCESS] Source Database connected:", config.source_database.spelling());
 
-  if (database_kind(config.target_database) == DatabaseKind::NoSQL) {
+  if (config.target_database.is(DatabaseKind::NoSQL)) {
     connection_string_for(session, DatabaseRole::Target);  // prints the NoSQL line
     return;
   }
@@ -121,7 +121,7 @@ void dbconnect(Session& session, const SqlConnector& connect) {
   links->target_db_odbc_connection_string = *target_string;
   Opened target = open_connection(connect, *target_string);
   if (target.error) {
-    session.console.line("[ERROR] Target Database connection:", config.target_database);
+    session.console.line("[ERROR] Target Database connection:", config.target_database.spelling());
     state.is_target_db_connected = false;
     links->targetdb_connection_error = target.error;
     session.console.line(diagnostics_text(*target.error));
@@ -130,18 +130,18 @@ void dbconnect(Session& session, const SqlConnector& connect) {
   links->targetdb_connection = target.connection;
   links->data_insert_statement = target.statement;
   session.data_insert_statement = std::make_shared<PortTargetStatement>(
-      target.connection, target.statement, target_tuning(database_kind(config.target_database)));
-  session.console.line("[SUCCESS] Target Database connected:", config.target_database);
+      target.connection, target.statement, target_tuning(config.target_database.kind()));
+  session.console.line("[SUCCESS] Target Database connected:", config.target_database.spelling());
   state.is_target_db_connected = true;
 }
 
 std::string db_connection_status_text(const Session& session) {
   const Config& config = session.config;
   const ParserState& state = session.parser_state;
-  std::string text = "source " + config.source_database + ": " +
+  std::string text = "source " + config.source_database.spelling() + ": " +
                      (state.is_source_db_connected ? "true" : "false") + "\ntarget " +
-                     config.target_database;
-  if (database_kind(config.target_database) != DatabaseKind::NoSQL) {
+                     config.target_database.spelling();
+  if (!config.target_database.is(DatabaseKind::NoSQL)) {
     text += std::string(": ") + (state.is_target_db_connected ? "true" : "false");
   }
   std::string shown;

@@ -14,8 +14,10 @@
 #include "jobs/sql_port.h"
 #include "output/json_output.h"
 #include "output/sql_output.h"
+#include "output/sql_text.h"
 #include "output/uniqueness_rules.h"
 #include "parser/parse_file.h"
+#include "store/job_record.h"
 #include "store/notation.h"
 
 namespace lorvane {
@@ -168,7 +170,7 @@ std::vector<std::string> tables_without_uniqueness_rule(const Session& session) 
 void warn_of_redelivery(Session& session) {
   const DatabaseLinks* links = session.databases.get();
   if (links == nullptr || links->targetdb_connection == nullptr || links->same_database()) return;
-  if (database_kind(session.config.target_database) == DatabaseKind::NoSQL) return;
+  if (session.config.target_database.is(DatabaseKind::NoSQL)) return;
   const auto tables = tables_without_uniqueness_rule(session);
   if (tables.empty()) return;
   std::string names;
@@ -192,21 +194,13 @@ std::string processing_time_stamp() {
 
 bool is_forced_processing(const Session& session) {
   auto sub = active_sub_configuration(session);
-  if (!sub) return false;
-  Value v = lookup(*sub, "forced_processing");
-  if (v.is_none()) return false;
-  if (v.is_logic()) return v.as_logic();
-  if (v.is_word()) {
-    if (equal_ignoring_case(v.spelling(), "false")) return false;
-    if (equal_ignoring_case(v.spelling(), "none")) return false;
-  }
-  return true;
+  return sub && forces_processing(*sub);
 }
 
 std::string status_update_sql(const Session& session, const std::string& time_stamp,
                               std::optional<int> filling_percent) {
   std::string sql = "UPDATE " + queue_table_name(session) +
-                    " SET processed_date = " + sql_text_literal(time_stamp) +
+                    " SET processed_date = " + sql_quoted_text(time_stamp) +
                     ", \"parsing_status\" = 'success'";
   if (is_forced_processing(session)) sql += ", forced_processing = NULL";
   if (filling_percent) sql += ", filling_percent_stat = " + std::to_string(*filling_percent);
@@ -217,7 +211,7 @@ std::string status_update_sql(const Session& session, const std::string& time_st
 MaybeError try_to_insert_data_to_db(Session& session, const Value& id, const DocumentSteps& steps,
                                     bool transaction_begun) {
   const std::string time_stamp = processing_time_stamp();
-  const bool to_nosql = database_kind(session.config.target_database) == DatabaseKind::NoSQL;
+  const bool to_nosql = session.config.target_database.is(DatabaseKind::NoSQL);
   DatabaseLinks* links = session.databases.get();
   TargetStatement* target = to_nosql ? nullptr : session.data_insert_statement.get();
 

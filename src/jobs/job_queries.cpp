@@ -1,19 +1,21 @@
 #include "jobs/job_queries.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "output/outgoing_text.h"
 #include "output/sql_text.h"
+#include "store/job_record.h"
 #include "store/notation.h"
+#include "store/utf8_text.h"
 
 namespace lorvane {
 
 namespace {
 
-Value job_field(const Session& session, std::string_view key) {
-  const Value& job = session.project_state.job_content;
-  if (!job.is_block() && !job.is_map()) return Value();
-  return lookup(job, key);
+JobRecord job_of(const Session& session) {
+  return JobRecord(session.project_state.job_content);
 }
 
 // The job file is read without evaluation: the words true and false become logic values here,
@@ -30,12 +32,6 @@ Value evaluated(const Value& v) {
     return Value::block(std::move(items));
   }
   return v;
-}
-
-// A column name between double quotes, inner double quotes doubled, so a name cannot end the
-// quoting early.
-std::string quoted_identifier(std::string_view name) {
-  return sql_column_name(name);
 }
 
 std::string key_name(const Value& key) {
@@ -56,7 +52,7 @@ std::string block_condition(const std::string& q, const Block& items) {
   if (first.is_integer()) {
     std::vector<std::string> parts;
     for (const Value& item : items.values) {
-      parts.push_back(item.is_number() ? form(item) : sql_text_literal(form(item)));
+      parts.push_back(item.is_number() ? form(item) : sql_quoted_text(form(item)));
     }
     return " AND " + q + " IN (" + joined(parts) + ")";
   }
@@ -65,14 +61,14 @@ std::string block_condition(const std::string& q, const Block& items) {
   if (!kind.ok()) return {};
   if (kind.value.is_word()) {
     std::vector<std::string> parts;
-    for (const Value& item : items.values) parts.push_back(sql_text_literal(form(item)));
+    for (const Value& item : items.values) parts.push_back(sql_quoted_text(form(item)));
     return " AND " + q + " IN (" + joined(parts) + ")";
   }
   if (kind.value.is(Kind::Date)) {
-    if (items.size() == 1) return " AND " + q + " = DATE(" + sql_text_literal(form(first)) + ")";
+    if (items.size() == 1) return " AND " + q + " = DATE(" + sql_quoted_text(form(first)) + ")";
     if (items.size() == 2) {
-      return " AND " + q + " >= DATE(" + sql_text_literal(form(first)) + ")" + " AND " + q +
-             " <= DATE(" + sql_text_literal(form(items.values[1])) + ")";
+      return " AND " + q + " >= DATE(" + sql_quoted_text(form(first)) + ")" + " AND " + q +
+             " <= DATE(" + sql_quoted_text(form(items.values[1])) + ")";
     }
   }
   return {};
@@ -87,7 +83,7 @@ std::string condition(Console* console, const std::string& q, const Value& v) {
     const std::string& text = v.as_string();
     if (equal_ignoring_case(text, "NULL")) return " AND " + q + " IS NULL";
     if (equal_ignoring_case(text, "NOT NULL")) return " AND " + q + " IS NOT NULL";
-    return " AND " + q + " = " + sql_text_literal(text);
+    return " AND " + q + " = " + sql_quoted_text(text);
   }
   if (v.is_logic()) return " AND " + q + " IS " + (v.as_logic() ? "true" : "false");
   if (v.is_integer()) return " AND " + q + " = " + form(v);
@@ -95,19 +91,12 @@ std::string condition(Console* console, const std::string& q, const Value& v) {
   return {};
 }
 
-std::string order_clause(const Value& order_by) {
-  std::string text = order_by.is_string() ? order_by.as_string() : form(order_by);
+// order_by with its column between double quotes, unless the job quoted it itself.
+std::string order_clause(const std::string& text) {
   if (text.find('"') != std::string::npos) return text;
-  std::vector<std::string> pieces;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t blank = text.find(' ', at);
-    if (blank == std::string::npos) blank = text.size();
-    if (blank > at) pieces.push_back(text.substr(at, blank - at));
-    at = blank + 1;
-  }
+  const std::vector<std::string> pieces = blank_separated_pieces(text);
   if (pieces.empty()) return text;
-  std::string out = quoted_identifier(pieces[0]);
+  std::string out = sql_column_name(pieces[0]);
   if (pieces.size() > 1) out += " " + pieces[1];
   return out;
 }
@@ -121,43 +110,47 @@ void write_query_log(const Session& session, const char* name, const std::string
   if (!out) session.console.line("[ERROR] Can't write query log:", (folder / name).string());
 }
 
-}  // namespace
-
-std::string sql_text_literal(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) {
-    out += c;
-    if (c == '\'') out += '\'';
+// Whether a table name is already written as SQL writes one: dot-separated parts, each a plain
+// identifier or a double-quoted one with its inner quotes doubled (a job may quote a name that
+// needs it itself, as order_by may).
+bool is_written_as_sql_name(std::string_view name) {
+  if (!is_outgoing_text(name)) return false;
+  std::size_t at = 0;
+  while (true) {
+    if (at < name.size() && name[at] == '"') {
+      std::size_t i = at + 1;
+      while (i < name.size() && (name[i] != '"' || (i + 1 < name.size() && name[i + 1] == '"')))
+        i += name[i] == '"' ? 2 : 1;
+      if (i >= name.size() || i == at + 1) return false;  // unterminated or empty
+      at = i + 1;
+    } else {
+      const std::size_t end = std::min(name.find('.', at), name.size());
+      if (!is_plain_sql_identifier(name.substr(at, end - at))) return false;
+      at = end;
+    }
+    if (at == name.size()) return true;
+    if (name[at] != '.') return false;
+    ++at;
   }
-  out += '\'';
-  return out;
 }
 
+}  // namespace
+
 std::optional<Value> active_sub_configuration(const Session& session) {
-  Value conditions = job_field(session, "where-condition");
-  Value number = job_field(session, "job-number");
-  if (!conditions.is_block() || !number.is_integer()) return std::nullopt;
-  const int n = number.as_integer();
-  const auto& blocks = conditions.as_block().values;
-  if (n < 1 || static_cast<std::size_t>(n) > blocks.size() || !blocks[n - 1].is_block()) {
-    return std::nullopt;
-  }
-  return blocks[n - 1];
+  return job_of(session).active_sub_configuration();
 }
 
 std::string generate_select_part(const Session& session) {
   std::vector<std::string> columns;
-  Value fields = job_field(session, "select-fields");
-  if (fields.is_block()) {
-    for (const Value& f : fields.as_block().values)
-      columns.push_back(quoted_identifier(key_name(f)));
-  }
+  for (const Value& f : job_of(session).select_fields())
+    columns.push_back(sql_column_name(key_name(f)));
   return "SELECT " + joined(columns) + " FROM " + queue_table_name(session);
 }
 
 std::string queue_table_name(const Session& session) {
-  const Value table = job_field(session, "xml-table-name");
-  return table.is_none() ? std::string("xml_files") : form(table);
+  const std::string name =
+      job_of(session).xml_table_name().value_or(std::string(kDefaultXmlTableName));
+  return is_written_as_sql_name(name) ? name : sql_table_name(name);
 }
 
 std::string where_condition_text(const Session& session, Console* console) {
@@ -165,13 +158,12 @@ std::string where_condition_text(const Session& session, Console* console) {
   if (auto sub = active_sub_configuration(session)) {
     const auto& items = sub->as_block().values;
     for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
-      text += condition(console, quoted_identifier(key_name(items[i])), evaluated(items[i + 1]));
+      text += condition(console, sql_column_name(key_name(items[i])), evaluated(items[i + 1]));
     }
   }
-  Value order_by = job_field(session, "order_by");
-  Value limit = job_field(session, "limit");
-  text += " ORDER BY " + order_clause(order_by.is_none() ? Value::string("id ASC") : order_by) +
-          " LIMIT " + (limit.is_none() ? std::string("1000") : form(limit)) + ";";
+  const JobRecord job = job_of(session);
+  text += " ORDER BY " + order_clause(job.order_by().value_or(std::string(kDefaultOrderBy))) +
+          " LIMIT " + job.limit().value_or(std::string(kDefaultLimit)) + ";";
   return text;
 }
 

@@ -11,6 +11,7 @@
 #include "jobs/queue_workers.h"
 #include "jobs/row_claim.h"
 #include "output/parsed_document.h"
+#include "store/job_record.h"
 #include "store/notation.h"
 
 namespace lorvane {
@@ -23,9 +24,7 @@ SqlStatement* source_statement(Session& session) {
 }
 
 std::vector<Value> select_fields(const Session& session) {
-  const Value& job = session.project_state.job_content;
-  Value fields = (job.is_block() || job.is_map()) ? lookup(job, "select-fields") : Value();
-  return fields.is_block() ? fields.as_block().values : std::vector<Value>{};
+  return JobRecord(session.project_state.job_content).select_fields();
 }
 
 bool template_has_key(const Value& templ, const std::string& name) {
@@ -151,8 +150,7 @@ MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
   const std::optional<WorkerSlot> worker = worker_slot_from_environment();
   std::optional<QueueFileLock> queue_lock;
   if (source_statement(session) != nullptr &&
-      database_kind(session.config.source_database) == DatabaseKind::SQLite &&
-      session.config.sqlite_db_path) {
+      session.config.source_database.is(DatabaseKind::SQLite) && session.config.sqlite_db_path) {
     auto taken = QueueFileLock::take(*session.config.sqlite_db_path);
     if (!taken.lock) {
       session.console.line(taken.refusal);

@@ -179,7 +179,7 @@ MaybeError run_queue_with_workers(Session& session) {
   const auto option = workers_option(session.args);
   const int workers = option ? option->count : 1;
   if (workers > 1 && session.ui == nullptr && !session.parser_state.show_ui) {
-    if (database_kind(session.config.source_database) == DatabaseKind::SQLite) {
+    if (session.config.source_database.is(DatabaseKind::SQLite)) {
       session.console.line(
           "[WARNING] A SQLite queue is taken by one run at a time: one worker runs instead of",
           std::to_string(workers));

@@ -11,6 +11,7 @@
 
 #include "jobs/database_links.h"
 #include "jobs/job_queries.h"
+#include "output/sql_text.h"
 #include "store/notation.h"
 
 namespace lorvane {
@@ -20,7 +21,7 @@ namespace {
 // The advisory lock's two keys: the queue table's oid and a hash of the id's text (any id type;
 // two ids with one hash only make one run skip a row another run holds or finished).
 std::string advisory_keys(const Session& session) {
-  return "CAST(CAST(CAST(" + sql_text_literal(queue_table_name(session)) +
+  return "CAST(CAST(CAST(" + sql_quoted_text(queue_table_name(session)) +
          " AS regclass) AS oid) AS integer), hashtext(CAST(? AS text))";
 }
 
@@ -49,10 +50,10 @@ std::vector<Value> run_rows(SqlStatement& statement, const std::string& sql, con
 ClaimKind claim_kind(const Session& session) {
   const DatabaseLinks* links = session.databases.get();
   if (links == nullptr) return ClaimKind::None;
-  if (database_kind(session.config.source_database) != DatabaseKind::PostgreSQL) {
+  if (!session.config.source_database.is(DatabaseKind::PostgreSQL)) {
     return ClaimKind::None;
   }
-  const bool to_nosql = database_kind(session.config.target_database) == DatabaseKind::NoSQL;
+  const bool to_nosql = session.config.target_database.is(DatabaseKind::NoSQL);
   if (!to_nosql && links->same_database() && links->data_insert_statement != nullptr &&
       session.data_insert_statement != nullptr) {
     return ClaimKind::RowLock;

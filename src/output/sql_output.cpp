@@ -34,7 +34,7 @@ void report_failed_insert(Session& session, const InsertStatement& insert,
   out.line("--");
 
   std::string entry = error_text + "\n";
-  const DatabaseKind source = database_kind(session.config.source_database);
+  const DatabaseKind source = session.config.source_database.kind();
   if (source == DatabaseKind::SQLite || source == DatabaseKind::PostgreSQL) {
     entry +=
         "[WARNING] To get injection tag works send-data-to-noSQL mode should be set to FALSE\n";
@@ -95,7 +95,7 @@ MaybeError flat_data_to_prepared_insert(Session& session, SqlMode mode) {
   out.line(mode == SqlMode::PlainText
                ? "[PLAIN-TEXT MODE] Data do not send to DB. Check log to see request"
                : "[DATABASE MODE] Data will be send to DB");
-  if (database_kind(session.config.target_database) == DatabaseKind::NoSQL) {
+  if (session.config.target_database.is(DatabaseKind::NoSQL)) {
     out.line(
         "[WARNING] To get injection tag works you should use target-database: postgresql or "
         "sqlite");

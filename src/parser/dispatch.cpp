@@ -264,10 +264,7 @@ void run_parser(Session& session, std::string_view text) {
   parser_runtime(session).ignore_cache.check_again();
   parser_runtime(session).casting_index.clear();
   parser_runtime(session).unknown_chains.check_again();
-  ScanOptions options;
-  options.ignore_namespaces = session.config.ignore_namespaces;
-  options.ignore_tag_attributes = session.config.ignore_tag_attributes;
-  options.skip_schema_version_tag = session.config.skip_schema_version_tag;
+  const ScanOptions options = scan_options(session.config);
   SessionEvents events(session);
   Scanner scanner(options, session.parser_state.tags_stack,
                   session.parser_state.tag_with_attrs_name, events,

@@ -139,7 +139,7 @@ MaybeError parse_file(Session& session, bool display) {
       remove_root_tag(session);
       report_unknown_chains(session);
       post_walk(session);
-      if (database_kind(session.config.target_database) != DatabaseKind::NoSQL) {
+      if (!session.config.target_database.is(DatabaseKind::NoSQL)) {
         create_injected_data_copy(session);
       } else {
         session.console.line("[WARNING] Injection is skipped for the NoSQL target");

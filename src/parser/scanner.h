@@ -10,14 +10,9 @@
 #include <vector>
 
 #include "parser/chain_text.h"
+#include "store/config.h"
 
 namespace lorvane {
-
-struct ScanOptions {
-  bool ignore_namespaces = true;
-  bool ignore_tag_attributes = true;
-  bool skip_schema_version_tag = true;
-};
 
 // Where the scanner's events go.
 class TagEventSink {

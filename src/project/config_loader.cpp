@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "project/project_loaders.h"
 #include "project/project_paths.h"
 #include "store/config_keys.h"
 #include "store/notation.h"
@@ -58,6 +59,11 @@ std::optional<std::string> store(Config& config, const ConfigFieldTarget& target
       }
       return std::nullopt;
     }
+    std::optional<std::string> operator()(DatabaseName Config::*m) const {
+      if (!v.is_string()) return "a string";
+      config.*m = DatabaseName(v.as_string());
+      return std::nullopt;
+    }
     std::optional<std::string> operator()(int Config::*m) const {
       if (!v.is_integer() || v.as_integer() <= 0) return "a positive integer";
       config.*m = v.as_integer();
@@ -102,28 +108,20 @@ EvaluatedConfig evaluate_config(const Value& block, const std::filesystem::path&
   }
   // A database the connection step cannot reach is refused at once, in that step's words,
   // rather than found when a run starts.
-  const DatabaseKind source = database_kind(config.source_database);
+  const DatabaseKind source = config.source_database.kind();
   if (source != DatabaseKind::SQLite && source != DatabaseKind::PostgreSQL)
-    return {std::nullopt, "Unkonow DB: " + config.source_database};
-  if (database_kind(config.target_database) == DatabaseKind::Unknown)
-    return {std::nullopt, "Unkonow DB: " + config.target_database};
+    return {std::nullopt, "Unkonow DB: " + config.source_database.spelling()};
+  if (config.target_database.is(DatabaseKind::Unknown))
+    return {std::nullopt, "Unkonow DB: " + config.target_database.spelling()};
   return {config, {}};
 }
 
 bool load_job_config(Session& session) {
   if (!session.project_state.project_name) return false;
   auto file = project_paths(session.folders, *session.project_state.project_name).config();
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    session.console.line("[ERROR] project config file do not exists:", file.string());
-    return false;
-  }
-  ReadResult read = read_file_as_block(file);
-  if (!read.ok()) {
-    session.console.line("[ERROR] " + read.error->text());
-    return false;
-  }
-  EvaluatedConfig evaluated = evaluate_config(read.value, file);
+  auto read = read_project_block(session, file, "[ERROR] project config file do not exists:");
+  if (!read) return false;
+  EvaluatedConfig evaluated = evaluate_config(*read, file);
   if (!evaluated.config) {
     session.console.line(evaluated.error);
     return false;

@@ -3,10 +3,10 @@
 #include <fmt/core.h>
 
 #include <algorithm>
-#include <charconv>
 
 #include "project/project_loaders.h"
 #include "project/project_paths.h"
+#include "store/job_record.h"
 #include "store/notation.h"
 #include "store/utf8_text.h"
 
@@ -14,55 +14,12 @@ namespace lorvane {
 
 namespace {
 
-bool is_key_value_job(const Value& job) {
-  return job.is_block();
-}
-
-// where-condition of the job, or none.
-Value where_condition(const Session& session) {
-  const Value& job = session.project_state.job_content;
-  if (!is_key_value_job(job)) return Value();
-  Value blocks = lookup(job, "where-condition");
-  return blocks.is_block() ? blocks : Value();
+JobRecord job_of(const Session& session) {
+  return JobRecord(session.project_state.job_content);
 }
 
 std::size_t block_count(const Value& blocks) {
   return blocks.is_block() ? blocks.as_block().size() : 0;
-}
-
-std::optional<int> job_number(const Session& session) {
-  const Value& job = session.project_state.job_content;
-  if (!is_key_value_job(job)) return std::nullopt;
-  Value number = lookup(job, "job-number");
-  if (!number.is_integer()) return std::nullopt;
-  return number.as_integer();
-}
-
-// Sets a key of the job, appending the key on a line of its own when the job lacks it.
-void set_job_key(Value& job, std::string_view key, Value value) {
-  if (assign(job, Value::word(key), value)) return;
-  job.as_block().push_back(Value::set_word(key).with_new_line());
-  job.as_block().push_back(std::move(value));
-}
-
-// The pieces between blanks (runs of blanks make no empty pieces).
-std::vector<std::string> pieces(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find(' ', at);
-    if (end == std::string::npos) end = text.size();
-    if (end > at) out.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return out;
-}
-
-std::optional<int> whole_number(const std::string& text) {
-  int n = 0;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-  return n;
 }
 
 std::string kind_of_text(const ReadResult& read) {
@@ -135,44 +92,59 @@ bool refuse_without_project(Session& session) {
   return true;
 }
 
-void no_block_message(Session& session, int number, std::size_t count) {
+// Whether `number` is the position of a block of where-condition; prints why not.
+bool has_block(Session& session, const Value& blocks, int number) {
+  const std::size_t count = block_count(blocks);
+  if (number >= 1 && static_cast<std::size_t>(number) <= count) return true;
   session.console.line("[ERROR] The job has no sub-configuration number " + std::to_string(number) +
                        " (it has " + std::to_string(count) + ")");
+  return false;
+}
+
+// The number a job panel carries, or nothing after the message for a panel without it.
+std::optional<int> panel_number(Session& session, const std::optional<JobPanelExtra>& panel) {
+  if (!panel) {
+    session.console.line("Panel should have attached extra");
+    return std::nullopt;
+  }
+  if (!panel->panel_number) session.console.line("Panel should have extra/panel-number");
+  return panel->panel_number;
+}
+
+Value& block_at(Value& blocks, int number) {
+  return blocks.as_block().values[static_cast<std::size_t>(number - 1)];
 }
 
 }  // namespace
 
 bool change_active_job_config(Session& session, int number) {
-  Value blocks = where_condition(session);
-  const std::size_t count = block_count(blocks);
-  if (number < 1 || static_cast<std::size_t>(number) > count) {
-    no_block_message(session, number, count);
-    return false;
-  }
-  set_job_key(session.project_state.job_content, "job-number", Value::integer(number));
-  session.parser_state.selected_where_condition_content =
-      blocks.as_block().values[static_cast<std::size_t>(number - 1)];
+  JobRecord job = job_of(session);
+  Value blocks = job.where_condition();
+  if (!has_block(session, blocks, number)) return false;
+  job.set_job_number(number);
+  session.parser_state.selected_where_condition_content = block_at(blocks, number);
   session.console.line("Job number:", std::to_string(number));
   return true;
 }
 
 JobSubconfigList get_list_of_job_subconfigs(const Session& session) {
   JobSubconfigList list;
-  const std::size_t count = block_count(where_condition(session));
+  const JobRecord job = job_of(session);
+  const std::size_t count = block_count(job.where_condition());
   for (std::size_t i = 1; i <= count; ++i) list.items.push_back(std::to_string(i));
-  auto number = job_number(session);
+  auto number = job.job_number();
   if (number && *number >= 1 && static_cast<std::size_t>(*number) <= count)
     list.selected = *number - 1;
   return list;
 }
 
 bool add_section_to_where_condition_item(Session& session) {
-  Value& job = session.project_state.job_content;
-  if (!is_key_value_job(job)) return false;
-  Value blocks = where_condition(session);
+  JobRecord job = job_of(session);
+  if (!job.is_loaded()) return false;
+  Value blocks = job.where_condition();
   if (blocks.is_none()) {
     blocks = Value::empty_block();
-    set_job_key(job, "where-condition", blocks);
+    job.set_where_condition(blocks);
   }
   blocks.as_block().push_back(Value::empty_block().with_new_line());
   return true;
@@ -180,25 +152,14 @@ bool add_section_to_where_condition_item(Session& session) {
 
 bool delete_section_from_where_condition_by_number(Session& session,
                                                    const std::optional<JobPanelExtra>& panel) {
-  if (!panel) {
-    session.console.line("Panel should have attached extra");
-    return false;
-  }
-  if (!panel->panel_number) {
-    session.console.line("Panel should have extra/panel-number");
-    return false;
-  }
-  const int number = *panel->panel_number;
-  session.console.line("Number of panel for remove:", std::to_string(number));
-  Value blocks = where_condition(session);
-  const std::size_t count = block_count(blocks);
-  if (count <= 1) return false;
-  if (number < 1 || static_cast<std::size_t>(number) > count) {
-    no_block_message(session, number, count);
-    return false;
-  }
+  const auto number = panel_number(session, panel);
+  if (!number) return false;
+  session.console.line("Number of panel for remove:", std::to_string(*number));
+  Value blocks = job_of(session).where_condition();
+  if (block_count(blocks) <= 1) return false;
+  if (!has_block(session, blocks, *number)) return false;
   auto& values = blocks.as_block().values;
-  values.erase(values.begin() + (number - 1));
+  values.erase(values.begin() + (*number - 1));
   change_active_job_config(session, 1);
   return true;
 }
@@ -215,7 +176,7 @@ Value read_job_panel(Console& console, const std::vector<std::string>& texts) {
     const std::string text(strip_blanks(i + 1 < texts.size() ? texts[i + 1] : std::string()));
     std::optional<Value> value;
     if (!equal_ignoring_case(text, "NOT NULL") && text.find(' ') != std::string::npos) {
-      value = list_value(console, column, pieces(text));
+      value = list_value(console, column, blank_separated_pieces(text));
     } else {
       value = single_value(console, text);
     }
@@ -226,35 +187,25 @@ Value read_job_panel(Console& console, const std::vector<std::string>& texts) {
 
 bool save_panel_data(Session& session, const std::optional<JobPanelExtra>& panel,
                      const std::vector<std::string>& texts) {
-  if (!panel) {
-    session.console.line("Panel should have attached extra");
-    return false;
-  }
-  if (!panel->panel_number) {
-    session.console.line("Panel should have extra/panel-number");
-    return false;
-  }
-  const int number = *panel->panel_number;
-  Value blocks = where_condition(session);
-  const std::size_t count = block_count(blocks);
-  if (number < 1 || static_cast<std::size_t>(number) > count) {
-    no_block_message(session, number, count);
-    return false;
-  }
+  const auto number = panel_number(session, panel);
+  if (!number) return false;
+  const JobRecord job = job_of(session);
+  Value blocks = job.where_condition();
+  if (!has_block(session, blocks, *number)) return false;
   Value block = read_job_panel(session.console, texts);
-  auto& values = blocks.as_block().values;
-  values[static_cast<std::size_t>(number - 1)] = block;
-  for (Value& v : values)
+  block_at(blocks, *number) = block;
+  for (Value& v : blocks.as_block().values)
     if (v.is_block()) v.set_new_line(true);
-  if (job_number(session) == number) session.parser_state.selected_where_condition_content = block;
+  if (job.job_number() == number) session.parser_state.selected_where_condition_content = block;
   return true;
 }
 
 std::vector<JobPanelView> job_panel_views(const Session& session) {
   std::vector<JobPanelView> views;
-  Value blocks = where_condition(session);
+  const JobRecord job = job_of(session);
+  const Value blocks = job.where_condition();
   if (!blocks.is_block()) return views;
-  const auto active = job_number(session);
+  const auto active = job.job_number();
   int number = 0;
   for (const Value& block : blocks.as_block().values) {
     JobPanelView view;
@@ -270,19 +221,14 @@ std::vector<JobPanelView> job_panel_views(const Session& session) {
 
 JobFields job_fields_from_job(const Session& session) {
   JobFields fields;
-  const Value& job = session.project_state.job_content;
-  if (!is_key_value_job(job)) return fields;
-  fields.job_number = job_number(session);
-  const auto text_of = [&](std::string_view key) {
-    Value v = lookup(job, key);
-    return v.is_none() ? std::string() : form(v);
-  };
-  fields.table = text_of("xml-table-name");
-  fields.limit = text_of("limit");
-  Value select = lookup(job, "select-fields");
-  if (select.is_block() && select.as_block().size() >= 2)
-    fields.path_column = form(select.as_block().values[1]);
-  auto order = pieces(text_of("order_by"));
+  const JobRecord job = job_of(session);
+  if (!job.is_loaded()) return fields;
+  fields.job_number = job.job_number();
+  fields.table = job.xml_table_name().value_or("");
+  fields.limit = job.limit().value_or("");
+  const auto select = job.select_fields();
+  if (select.size() >= 2) fields.path_column = form(select[1]);
+  auto order = blank_separated_pieces(job.order_by().value_or(""));
   if (!order.empty()) {
     fields.order_column = order[0];
     std::erase(fields.order_column, '"');
@@ -293,8 +239,8 @@ JobFields job_fields_from_job(const Session& session) {
 
 bool save_full_job_to_file(Session& session, const JobFields& fields) {
   if (refuse_without_project(session)) return false;
-  Value& job = session.project_state.job_content;
-  if (!is_key_value_job(job)) {
+  JobRecord job = job_of(session);
+  if (!job.is_loaded()) {
     session.console.line("[ERROR] No job is loaded; job.txt was not written");
     return false;
   }
@@ -319,25 +265,14 @@ bool save_full_job_to_file(Session& session, const JobFields& fields) {
     return false;
   }
 
-  if (fields.job_number) set_job_key(job, "job-number", Value::integer(*fields.job_number));
-  set_job_key(job, "xml-table-name", Value::string(table));
-  set_job_key(job, "limit", Value::integer(*limit));
-  Value select = lookup(job, "select-fields");
-  if (!select.is_block()) {
-    select = Value::block({Value::word("id"), Value::word("xml_path")});
-    set_job_key(job, "select-fields", select);
-  }
-  auto& columns = select.as_block().values;
-  if (columns.empty()) columns.push_back(Value::word("id"));
-  if (columns.size() < 2) {
-    columns.push_back(Value::word(path_column));
-  } else {
-    columns[1] = Value::word(path_column).with_new_line(columns[1].new_line());
-  }
-  set_job_key(job, "order_by", Value::string(order_column + " " + direction));
+  if (fields.job_number) job.set_job_number(*fields.job_number);
+  job.set_xml_table_name(table);
+  job.set_limit(*limit);
+  job.set_path_column(path_column);
+  job.set_order_by(order_column + " " + direction);
 
   const auto file = project_paths(session.folders, *session.project_state.project_name).job();
-  if (auto error = save(file, job)) {
+  if (auto error = save(file, job.content())) {
     session.console.line("[ERROR] " + error->message());
     return false;
   }
@@ -348,12 +283,8 @@ bool save_full_job_to_file(Session& session, const JobFields& fields) {
 bool discard_job_changes(Session& session) {
   if (refuse_without_project(session)) return false;
   if (!load_project_job(session)) return false;
-  Value blocks = where_condition(session);
-  auto number = job_number(session);
   session.parser_state.selected_where_condition_content =
-      number && *number >= 1 && static_cast<std::size_t>(*number) <= block_count(blocks)
-          ? blocks.as_block().values[static_cast<std::size_t>(*number - 1)]
-          : Value();
+      job_of(session).active_sub_configuration().value_or(Value());
   return true;
 }
 

@@ -64,20 +64,26 @@ MapFileResult read_map_file(const std::filesystem::path& file) {
   }
 }
 
-bool load_project_job(Session& session) {
-  auto paths = open_project_paths(session);
-  if (!paths) return false;
-  auto file = paths->job();
+std::optional<Value> read_project_block(Session& session, const std::filesystem::path& file,
+                                        std::string_view missing) {
   if (!file_exists(file)) {
-    session.console.line("[ERROR] File do not exists:", file.string());
-    return false;
+    session.console.line(missing, file.string());
+    return std::nullopt;
   }
   ReadResult read = read_file_as_block(file);
   if (!read.ok()) {
     session.console.line("[ERROR] " + read.error->text());
-    return false;
+    return std::nullopt;
   }
-  session.project_state.job_content = read.value;
+  return read.value;
+}
+
+bool load_project_job(Session& session) {
+  auto paths = open_project_paths(session);
+  if (!paths) return false;
+  auto job = read_project_block(session, paths->job(), "[ERROR] File do not exists:");
+  if (!job) return false;
+  session.project_state.job_content = *job;
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/session.h"
 #include "project/project_paths.h"
@@ -20,6 +21,11 @@ struct MapFileResult {
   bool ok() const { return !error.has_value(); }
 };
 MapFileResult read_map_file(const std::filesystem::path& file);
+
+// A project file read as one block, as is; nothing after printing `missing` and the file's path
+// when it is not there, or "[ERROR] " and the read error when it does not read.
+std::optional<Value> read_project_block(Session& session, const std::filesystem::path& file,
+                                        std::string_view missing);
 
 // load-project-job: "job.txt", read as is (not evaluated) into project_state.job_content.
 bool load_project_job(Session& session);

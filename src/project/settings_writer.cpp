@@ -5,6 +5,7 @@
 #include "project/config_loader.h"
 #include "project/project_paths.h"
 #include "store/config_keys.h"
+#include "store/job_record.h"
 #include "store/notation.h"
 
 namespace lorvane {
@@ -30,12 +31,7 @@ std::string text_value(const SettingsFieldValue& field) {
 }
 
 int active_job_number(const Session& session) {
-  const Value& job = session.project_state.job_content;
-  if (job.is_block() || job.is_map()) {
-    Value number = lookup(job, "job-number");
-    if (number.is_integer()) return number.as_integer();
-  }
-  return 1;
+  return JobRecord(session.project_state.job_content).job_number().value_or(1);
 }
 
 bool contains_key(const std::vector<std::string>& keys, std::string_view key) {

@@ -8,6 +8,32 @@
 
 namespace lorvane {
 
+// Which database a configuration names.
+enum class DatabaseKind { PostgreSQL, SQLite, NoSQL, Unknown };
+
+// A database named in "config.txt": its kind, read once from the name (without regard to letter
+// case, so "sqlite" selects SQLite), and the name as the file spells it, which messages and the
+// settings pages show and the settings writer writes back.
+class DatabaseName {
+ public:
+  explicit DatabaseName(std::string name);
+  DatabaseKind kind() const { return kind_; }
+  const std::string& spelling() const { return spelling_; }
+  bool is(DatabaseKind kind) const { return kind_ == kind; }
+  bool operator==(const DatabaseName&) const = default;
+
+ private:
+  DatabaseKind kind_;
+  std::string spelling_;
+};
+
+// The scanner's settings, as the configuration gives them.
+struct ScanOptions {
+  bool ignore_namespaces = true;
+  bool ignore_tag_attributes = true;
+  bool skip_schema_version_tag = true;
+};
+
 struct Config {
   std::string root_xml_folder;
   bool xml_filling_stat = false;
@@ -18,8 +44,8 @@ struct Config {
   bool use_same_morphology_for_all_files_in_folder = false;
   bool delete_data_before_insert = false;
   bool connect_to_db_at_project_opening = false;
-  std::string source_database = "SQLite";
-  std::string target_database = "SQLite";
+  DatabaseName source_database{"SQLite"};
+  DatabaseName target_database{"SQLite"};
   std::string bot_chat_id;  // key "bot-chatID"
   std::string bot_token;
   std::optional<bool> telegram_notifications;  // none in a new project
@@ -41,8 +67,6 @@ struct Config {
   std::string telegram_api_url = "https://api.telegram.org";  // key "telegram-api-url"
 };
 
-// Which database a configuration names; names compare without regard to letter case.
-enum class DatabaseKind { PostgreSQL, SQLite, NoSQL, Unknown };
-DatabaseKind database_kind(const std::string& name);
+ScanOptions scan_options(const Config& config);
 
 }  // namespace lorvane

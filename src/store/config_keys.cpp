@@ -62,6 +62,7 @@ ConfigFieldKind config_field_kind(const ConfigField& field) {
       return ConfigFieldKind::OptionalText;
     }
     ConfigFieldKind operator()(int Config::*) const { return ConfigFieldKind::Integer; }
+    ConfigFieldKind operator()(DatabaseName Config::*) const { return ConfigFieldKind::Text; }
   };
   return std::visit(Visitor{}, field.target);
 }
@@ -78,6 +79,9 @@ Value config_value(const Config& config, const ConfigField& field) {
       return (config.*m) ? Value::string(*(config.*m)) : Value::none();
     }
     Value operator()(int Config::*m) const { return Value::integer(config.*m); }
+    Value operator()(DatabaseName Config::*m) const {
+      return Value::string((config.*m).spelling());
+    }
   };
   return std::visit(Visitor{config}, field.target);
 }

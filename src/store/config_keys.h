@@ -17,7 +17,7 @@ namespace lorvane {
 // A field of Config and the kinds of value it takes.
 using ConfigFieldTarget =
     std::variant<std::string Config::*, bool Config::*, std::optional<bool> Config::*,
-                 std::optional<std::string> Config::*, int Config::*>;
+                 std::optional<std::string> Config::*, int Config::*, DatabaseName Config::*>;
 
 struct ConfigField {
   std::string_view key;
@@ -29,7 +29,7 @@ std::span<const ConfigField> config_fields();
 // The field of a key (compared without regard to letter case), or nullptr.
 const ConfigField* find_config_field(std::string_view key);
 
-// What a field holds.
+// What a field holds (a database name is a text).
 enum class ConfigFieldKind { Text, OptionalText, Logic, OptionalLogic, Integer };
 ConfigFieldKind config_field_kind(const ConfigField& field);
 

@@ -13,19 +13,6 @@ bool holds_blank(std::string_view text) {
   return text.find_first_of(" \t\r\n") != std::string_view::npos;
 }
 
-// The pieces between single blanks; empty pieces (two blanks in a row) are left out.
-std::vector<std::string> pieces(std::string_view text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find(' ', start);
-    if (end == std::string_view::npos) end = text.size();
-    if (end > start) out.emplace_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return out;
-}
-
 // Puts key/value into a key/value block: a repeated key keeps its place, takes the new value.
 void put_pair(Value& block, const Value& key, Value value) {
   auto& values = block.as_block().values;
@@ -67,7 +54,7 @@ Value read_grow_rules_panel(const std::vector<PanelRow>& rows) {
     const std::string_view value = strip_blanks(row.value);
     if (value.empty()) continue;
     std::vector<Value> texts;
-    for (auto& piece : pieces(value)) texts.push_back(Value::string(piece));
+    for (auto& piece : blank_separated_pieces(value)) texts.push_back(Value::string(piece));
     put_pair(out, Value::set_word(row.key), Value::block(std::move(texts)));
   }
   return out;
@@ -81,7 +68,7 @@ Value read_db_constraints_panel(const std::vector<PanelRow>& rows) {
     if (key.empty() || value.empty() || !is_valid_name(key)) continue;
     std::vector<Value> words;
     bool valid = true;
-    for (auto& piece : pieces(value)) {
+    for (auto& piece : blank_separated_pieces(value)) {
       if (!is_valid_name(piece)) {
         valid = false;
         break;
@@ -140,11 +127,11 @@ Value read_tag_casting_panel(const CastingPanel& panel, const Value& current) {
   std::size_t i = 0;
   for (const CastingRow& row : tag_casting_rows()) {
     std::vector<Value> action;
-    for (auto& piece : pieces(row.action)) action.push_back(Value::word(piece));
+    for (auto& piece : blank_separated_pieces(row.action)) action.push_back(Value::word(piece));
     std::vector<Value> tags;
     const std::string& text = *texts[i++];
     if (!(text.empty() || text == " ")) {
-      for (auto& piece : pieces(strip_blanks(text)))
+      for (auto& piece : blank_separated_pieces(strip_blanks(text)))
         if (is_valid_name(piece)) tags.push_back(Value::word(piece));
     }
     out.as_block().values.push_back(Value::set_word(row.key));

@@ -1,5 +1,7 @@
 #include "store/utf8_text.h"
 
+#include <charconv>
+
 namespace lorvane {
 
 char32_t decode_utf8(std::string_view text, std::size_t& pos) {
@@ -95,6 +97,26 @@ std::string_view strip_blanks(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::vector<std::string> blank_separated_pieces(std::string_view text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > start) out.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+std::optional<int> whole_number(std::string_view text) {
+  int n = 0;
+  const char* last = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), last, n);
+  if (ec != std::errc() || ptr != last) return std::nullopt;
+  return n;
 }
 
 }  // namespace lorvane

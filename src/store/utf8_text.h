@@ -1,11 +1,13 @@
 // Small UTF-8 helpers (the notation, the scanner, the acceptor evaluator, the ODBC text slots):
 // code points are decoded on the fly from the bytes, and positions the user sees count characters,
-// not bytes.
+// not bytes. Also the few plain text helpers the editors and the command line share.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lorvane {
 
@@ -24,6 +26,11 @@ std::string_view utf8_substr(std::string_view text, std::size_t first,
 
 // `text` without the blanks (space, tab, carriage return, line feed) at either end.
 std::string_view strip_blanks(std::string_view text);
+
+// The pieces between single blanks; runs of blanks make no empty pieces.
+std::vector<std::string> blank_separated_pieces(std::string_view text);
+// The text as a whole number (an optional "-" and digits, nothing else), or nothing.
+std::optional<int> whole_number(std::string_view text);
 
 // ASCII-only containment test ignoring letter case (for the fixed markers the scanner looks
 // for, such as "xml version").

@@ -31,8 +31,8 @@ struct ConnectSession {
   ConnectSession(std::string source, std::string target) {
     session.project_state.project_name = "p";
     testing::write_text(dir / "queue.db", "");
-    session.config.source_database = std::move(source);
-    session.config.target_database = std::move(target);
+    session.config.source_database = DatabaseName(std::move(source));
+    session.config.target_database = DatabaseName(std::move(target));
     session.config.sqlite_driver_name = "SQLite3";
     session.config.sqlite_db_path = (dir / "queue.db").string();
     session.config.db_driver = "PostgreSQL Unicode";

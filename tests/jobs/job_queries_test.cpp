@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "store/notation.h"
 #include "support/temp_dir.h"
 
@@ -94,6 +96,64 @@ TEST(JobQueries, CountQueryAndTheLogFiles) {
   JobSession empty("");
   EXPECT_EQ(count_of_unprocessed_files_sql_query(empty.session),
             "SELECT COUNT(*) FROM xml_files WHERE parsing_status IS NULL  ");
+}
+
+TEST(JobQueries, TableAndColumnNamesCannotEndTheirQuoting) {
+  struct Case {
+    std::optional<std::string> table;  // none: the job has no xml-table-name
+    std::string in_sql;
+  } cases[] = {
+      {std::nullopt, "xml_files"},
+      {"queue", "queue"},
+      {"public.queue", "public.queue"},
+      // Quoted by the job itself, as a case-sensitive name needs: kept.
+      {"\"Queue\"", "\"Queue\""},
+      {"public.\"My \"\"Q\"\"\"", "public.\"My \"\"Q\"\"\""},
+      // Anything else is quoted here, inner quotes doubled.
+      {"my queue", "\"my queue\""},
+      {"q\" WHERE 1=1 --", "\"q\"\" WHERE 1=1 --\""},
+      {"\"open", "\"\"\"open\""},
+      {"\"\"", "\"\"\"\"\"\""},
+      {"a..b", "\"a..b\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table.value_or("(none)"));
+    JobSession job("");
+    Value& content = job.session.project_state.job_content;
+    if (c.table) {
+      assign(content, Value::word("xml-table-name"), Value::string(*c.table));
+    } else {
+      auto& values = content.as_block().values;
+      values.erase(values.begin() + 2, values.begin() + 4);  // xml-table-name and its value
+    }
+    EXPECT_EQ(queue_table_name(job.session), c.in_sql);
+    EXPECT_EQ(quiet_count_query(job.session),
+              "SELECT COUNT(*) FROM " + c.in_sql + " WHERE parsing_status IS NULL  ");
+  }
+
+  JobSession job("");
+  assign(job.session.project_state.job_content, Value::word("select-fields"),
+         Value::block({Value::word("id"), Value::string("xml\"path")}));
+  EXPECT_EQ(generate_select_part(job.session), "SELECT \"id\", \"xml\"\"path\" FROM xml_files");
+}
+
+TEST(JobQueries, KeysOfAnotherKindAreWrittenAsTheyRead) {
+  JobSession job("");
+  Value& content = job.session.project_state.job_content;
+  assign(content, Value::word("limit"), Value::string("25"));
+  assign(content, Value::word("order_by"), Value::word("created_at"));
+  EXPECT_EQ(where_condition_text(job.session, nullptr),
+            " WHERE parsing_status IS NULL  ORDER BY \"created_at\" LIMIT 25;");
+}
+
+TEST(JobQueries, AConditionTextWithANulOrABrokenByteLeavesAsWellFormedText) {
+  JobSession job("");
+  Value sub = Value::block({Value::set_word("owner"), Value::string(std::string("a\0b\xff", 4))});
+  assign(job.session.project_state.job_content, Value::word("where-condition"),
+         Value::block({sub}));
+  EXPECT_EQ(where_condition_text(job.session, nullptr),
+            " WHERE parsing_status IS NULL  AND \"owner\" = 'a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD' ORDER BY \"id\" ASC LIMIT 1000;");
 }
 
 TEST(JobQueries, MissingSubConfiguration) {

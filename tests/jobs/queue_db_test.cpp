@@ -61,8 +61,8 @@ class QueueOnRealDatabases : public ::testing::TestWithParam<std::pair<Db, Db>> 
       c.db_name = env("LORVANE_PG_DB") ? env("LORVANE_PG_DB") : "lorvane_test";
       c.db_pass = "unused}; by trust";
     }
-    c.source_database = source_kind == Db::SQLite ? "SQLite" : "PostgreSQL";
-    c.target_database = target_kind == Db::SQLite ? "SQLite" : "PostgreSQL";
+    c.source_database = DatabaseName(source_kind == Db::SQLite ? "SQLite" : "PostgreSQL");
+    c.target_database = DatabaseName(target_kind == Db::SQLite ? "SQLite" : "PostgreSQL");
 
     session.folders.app_data_folder = dir.path();
     session.folders.log_folder = dir.path() / "logs";
@@ -125,8 +125,7 @@ class QueueOnRealDatabases : public ::testing::TestWithParam<std::pair<Db, Db>> 
   Database open(Db kind) {
     const auto& links = *session.databases;
     const bool source_kind =
-        (kind == Db::SQLite) ==
-        (database_kind(session.config.source_database) == DatabaseKind::SQLite);
+        (kind == Db::SQLite) == (session.config.source_database.is(DatabaseKind::SQLite));
     Database db{kind,
                 source_kind ? links.source_db_odbc_connection_string
                             : links.target_db_odbc_connection_string,
@@ -244,6 +243,27 @@ TEST_P(QueueOnRealDatabases, StatusColumnsAndFillingPercentage) {
   EXPECT_EQ(form(rows[0].as_block().values[0]), "success");
   EXPECT_EQ(form(rows[0].as_block().values[1]), "100");
   EXPECT_EQ(form(rows[0].as_block().values[2]).size(), 16u);  // 2025-03-26 14:05
+}
+
+TEST_P(QueueOnRealDatabases, AQueueTableWhoseNameNeedsQuotingIsQueriedClaimedAndMarked) {
+  // A blank and double quotes in the job's table name: every query quotes it, inner quotes
+  // doubled.
+  const std::string name = "jq \"q\" " + suffix;
+  const std::string quoted = "\"jq \"\"q\"\" " + suffix + "\"";
+  source.exec("CREATE TABLE " + quoted +
+              " (id INTEGER PRIMARY KEY, xml_path TEXT, processed_date TEXT, parsing_status "
+              "TEXT, forced_processing TEXT, filling_percent_stat INTEGER)");
+  assign(session.project_state.job_content, Value::word("xml-table-name"), Value::string(name));
+  source.statement->run("INSERT INTO " + quoted + " (id, xml_path) VALUES (?, ?)",
+                        {Value::block({Value::integer(1), Value::string("f1.xml")}),
+                         Value::block({Value::integer(2), Value::string("f2.xml")})});
+  const MaybeError result = run_processing_loop(session, steps);
+  const auto marked =
+      source.rows("SELECT COUNT(*) FROM " + quoted + " WHERE parsing_status = 'success'");
+  if (source.kind == Db::PostgreSQL) source.exec("DROP TABLE " + quoted);
+  EXPECT_EQ(result, std::nullopt) << out.text();
+  ASSERT_EQ(marked.size(), 1u);
+  EXPECT_EQ(form(marked[0].as_block().values[0]), "2");
 }
 
 std::string pairing_name(const ::testing::TestParamInfo<std::pair<Db, Db>>& p) {

@@ -69,7 +69,7 @@ TEST(SqlDatabaseMode, WithoutARuleDuplicatesAreSentAndTheConsoleSaysSo) {
 
 TEST(SqlDatabaseMode, ARefusedTableIsLoggedTheOthersAreSentAndTheRunFails) {
   Connected c(kTwoTables);
-  c.out.session.config.source_database = "SQLite";
+  c.out.session.config.source_database = DatabaseName("SQLite");
   c.target->refuse("INSERT INTO orders", "duplicate key value");
   const MaybeError result = data_to_sql(c.out.session, SqlMode::Database);
 
@@ -96,7 +96,7 @@ TEST(SqlDatabaseMode, ARefusedTableIsLoggedTheOthersAreSentAndTheRunFails) {
 TEST(SqlDatabaseMode, WithoutAConnectionEveryTableFails) {
   Connected c(kTwoTables);
   c.out.session.parser_state.is_target_db_connected = false;
-  c.out.session.config.source_database = "Oracle";
+  c.out.session.config.source_database = DatabaseName("Oracle");
   ASSERT_TRUE(data_to_sql(c.out.session, SqlMode::Database));
   EXPECT_TRUE(c.target->calls.empty());
   const std::string log = testing::read_text(c.out.queries() / std::string(kErrorQueryFile));

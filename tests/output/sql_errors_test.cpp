@@ -204,7 +204,7 @@ TEST(SqlErrors, AnEmptyRuleGivesAPlainInsertNotAnEmptyConflictList) {
 
 TEST(SqlErrors, ANoSqlTargetIsWarnedAbout) {
   OutputSession out(R"(section: s sub-section: t template: [] data: [id: 1])");
-  out.session.config.target_database = "NoSQL";
+  out.session.config.target_database = DatabaseName("NoSQL");
   ASSERT_EQ(data_to_sql(out.session, SqlMode::PlainText), std::nullopt);
   EXPECT_NE(out.console().find("[PLAIN-TEXT MODE] Data do not send to DB. Check log to see "
                                "request\n[WARNING] To get injection tag works you should use "

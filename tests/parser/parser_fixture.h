@@ -141,7 +141,7 @@ inline ParserFixture::ParserFixture(const ParserCase& c) : session(out.console) 
   session.config.ignore_namespaces = c.ignore_namespaces;
   session.config.ignore_tag_attributes = c.ignore_tag_attributes;
   session.config.skip_schema_version_tag = c.skip_schema_version_tag;
-  session.config.target_database = c.target_database;
+  session.config.target_database = DatabaseName(c.target_database);
   session.parser_state.section_name = Value::word(c.section);
   session.parser_state.sub_section_name = Value::word("main");
 }

@@ -213,6 +213,14 @@ TEST(EvaluateConfig, TakesTheFileKeysOverTheDefaults) {
          EXPECT_EQ(c.http_timeout_seconds, 7);
          EXPECT_EQ(c.telegram_api_url, "http://127.0.0.1:9");
        }},
+      {"database names in any letter case, their spelling kept",
+       "source-database: \"postgresql\" target-database: \"nosql\"",
+       [](const Config& c) {
+         EXPECT_TRUE(c.source_database.is(DatabaseKind::PostgreSQL));
+         EXPECT_EQ(c.source_database.spelling(), "postgresql");
+         EXPECT_TRUE(c.target_database.is(DatabaseKind::NoSQL));
+         EXPECT_EQ(c.target_database.spelling(), "nosql");
+       }},
       {"unknown keys are ignored", "colour: 1.2.3 db-name: \"y\"",
        [](const Config& c) { EXPECT_EQ(c.db_name, "y"); }},
   };

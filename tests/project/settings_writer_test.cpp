@@ -31,8 +31,8 @@ Config full_config() {
   c.use_same_morphology_for_all_files_in_folder = true;
   c.delete_data_before_insert = true;
   c.connect_to_db_at_project_opening = true;
-  c.source_database = "PostgreSQL";
-  c.target_database = "NoSQL";
+  c.source_database = DatabaseName("PostgreSQL");
+  c.target_database = DatabaseName("NoSQL");
   c.bot_chat_id = "-100200300";
   c.bot_token = "123456:AAbb-cc";
   c.telegram_notifications = true;
@@ -157,8 +157,8 @@ TEST(SettingsFill, ShowsEveryValueWithTheBackslashRuleAndNamesAMissingListEntry)
   Session session{out.console};
   session.config.root_xml_folder = "C:\\xml\\in";
   session.config.delete_data_before_insert = true;
-  session.config.source_database = "sqlite";
-  session.config.target_database = "MySQL";
+  session.config.source_database = DatabaseName("sqlite");
+  session.config.target_database = DatabaseName("MySQL");
   session.config.db_pass = "secret";
   auto shown = set_settings_to_fields(session);
   auto find = [&](std::string_view key) {

@@ -148,7 +148,7 @@ TEST(SettingsPage, AValueMissingFromAListIsNamedAndNotSaved) {
   // config.txt itself cannot bring such a value (its loader refuses a database it does not
   // know), but a configuration held in memory can.
   const std::string config = read_text(demo.project / "config.txt");
-  demo.session.config.source_database = "MySQL";
+  demo.session.config.source_database = DatabaseName("MySQL");
   SettingsPage page(demo.session);
   EXPECT_EQ(widget<QComboBox>(page, "source-database")->currentIndex(), -1);
   EXPECT_EQ(page.status_labels()[0]->text(),
@@ -161,7 +161,7 @@ TEST(SettingsPage, AValueMissingFromAListIsNamedAndNotSaved) {
 
   widget<QComboBox>(page, "source-database")->setCurrentIndex(0);
   QTest::mouseClick(page.save_buttons()[0], Qt::LeftButton);
-  EXPECT_EQ(demo.session.config.source_database, "PostgreSQL");
+  EXPECT_EQ(demo.session.config.source_database.spelling(), "PostgreSQL");
 }
 
 TEST(SettingsPage, SavesNothingWithoutAProjectOrDuringARun) {

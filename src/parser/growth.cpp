@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "parser/injection.h"
 #include "parser/parser_runtime.h"
 #include "store/notation.h"
 
@@ -120,6 +121,12 @@ std::optional<PositionPath> grow_data_by_node_name(Session& session, const Value
     if (r.node_level > node->node_level) r.count = 0;
   }
   Value instance = all_but_block(node->template_block);
+  if (node->injected_pairs < 0)
+    node->injected_pairs = static_cast<int>(pairs_injected_at_most(session, node->name));
+  if (node->injected_pairs > 0) {
+    auto& fields = instance.as_block().values;
+    fields.reserve(fields.size() + 2 * static_cast<std::size_t>(node->injected_pairs));
+  }
   Value key = Value::set_word(node->name.spelling());
   if (insertion && !rt.use_reference_walk) {
     rt.data_index.append_instance(insertion, std::move(key), instance);

@@ -25,6 +25,8 @@ struct NodeMetric {
   Value ancestors;
   Value ancestors_template;
   bool ancestors_known = false;
+  // Room for the pairs the injection step adds to each instance; -1 until growth asks.
+  int injected_pairs = -1;
 };
 
 class NodeMetrics {

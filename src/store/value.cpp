@@ -225,6 +225,17 @@ Value Value::string(std::string s) {
   return v;
 }
 
+Value Value::shared_text(const std::shared_ptr<void>& owner, std::string_view text) {
+  // The length is kept in 32 bits; a longer text (not met in practice) gets its own copy.
+  if (text.size() > UINT32_MAX) return string(std::string(text));
+  Value v;
+  v.kind_ = Kind::String;
+  v.shared_text_ = true;
+  v.text_length_ = static_cast<std::uint32_t>(text.size());
+  v.heap_ = std::shared_ptr<void>(owner, const_cast<char*>(text.data()));
+  return v;
+}
+
 Value Value::file(std::string path) {
   Value v;
   v.kind_ = Kind::File;
@@ -350,13 +361,31 @@ double Value::as_float() const {
   return float_;
 }
 
-const std::string& Value::as_string() const {
+void Value::require_text() const {
   if (kind_ != Kind::File) require(Kind::String, "string");
+}
+
+void Value::own_text() const {
+  if (!shared_text_) return;
+  heap_ = std::make_shared<std::string>(static_cast<const char*>(heap_.get()), text_length_);
+  shared_text_ = false;
+}
+
+std::string_view Value::text() const {
+  require_text();
+  if (shared_text_) return {static_cast<const char*>(heap_.get()), text_length_};
+  return heap_as<std::string>();
+}
+
+const std::string& Value::as_string() const {
+  require_text();
+  own_text();
   return heap_as<std::string>();
 }
 
 std::string& Value::as_string() {
-  if (kind_ != Kind::File) require(Kind::String, "string");
+  require_text();
+  own_text();
   return heap_as<std::string>();
 }
 
@@ -419,7 +448,7 @@ Value Value::with_kind(Kind k) const {
 // ---- map
 
 std::string Map::other_key(const Value& key) {
-  if (key.is_string()) return "s" + fold_case(key.as_string());
+  if (key.is_string()) return "s" + fold_case(key.text());
   // Other keys (numbers, ...) are indexed by kind and written form of their payload.
   if (key.is_integer()) return "i" + std::to_string(key.as_integer());
   return std::string("k") + std::string(kind_name(key.kind())) + " " + write(key);
@@ -573,8 +602,7 @@ bool equal_impl(const Value& a, const Value& b, bool strict) {
       return a.as_float() == b.as_float();
     case Kind::String:
     case Kind::File:
-      return strict ? a.as_string() == b.as_string()
-                    : equal_ignoring_case(a.as_string(), b.as_string());
+      return strict ? a.text() == b.text() : equal_ignoring_case(a.text(), b.text());
     case Kind::Word:
     case Kind::SetWord:
     case Kind::LitWord:
@@ -629,7 +657,8 @@ Value copy(const Value& v) {
     out.set_new_line(v.new_line());
     return out;
   }
-  if (v.is_string() || v.is(Kind::File)) {
+  // A shared text is never changed in place, so a copy may share it too.
+  if ((v.is_string() || v.is(Kind::File)) && !v.has_shared_text()) {
     Value out = v.is_string() ? Value::string(v.as_string()) : Value::file(v.as_string());
     out.set_new_line(v.new_line());
     return out;

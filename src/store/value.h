@@ -2,7 +2,8 @@
 // configuration. A Value is a small tagged value (kind, payload, new-line flag). Blocks and maps
 // have reference semantics as in the notation: copying a Value that holds a block shares the
 // block; deep_copy() copies it. Words are interned with their case-folded spelling, so word
-// equality is a pointer compare.
+// equality is a pointer compare. A string holds its own text, or a text that lies in memory
+// another owner keeps (the arena of a parsed document, see text_arena.h); text() reads both.
 #pragma once
 
 #include <array>
@@ -121,6 +122,10 @@ class Value {
   static Value integer(std::int32_t i);
   static Value number(double d);  // a float
   static Value string(std::string s);
+  // A string whose text lies in memory that `owner` keeps alive (the value shares the owner).
+  // The text is never changed through the value: as_string() first gives the value a copy of
+  // its own.
+  static Value shared_text(const std::shared_ptr<void>& owner, std::string_view text);
   static Value word(std::string_view spelling) { return symbol_value(Kind::Word, spelling); }
   static Value set_word(std::string_view spelling) { return symbol_value(Kind::SetWord, spelling); }
   static Value lit_word(std::string_view spelling) { return symbol_value(Kind::LitWord, spelling); }
@@ -170,9 +175,16 @@ class Value {
   // Accessors; each requires the matching kind (checked, throws lorvane::Error otherwise).
   bool as_logic() const;
   std::int32_t as_integer() const;
-  double as_float() const;               // integer or float
+  double as_float() const;  // integer or float
+  // The text of a string or file, in either form; no copy.
+  std::string_view text() const;
+  // The same as a std::string. A string whose text lies in shared memory becomes one holding
+  // its own copy first (that is why it may change a const value: only its form, never its
+  // text). Prefer text() where a view serves.
   const std::string& as_string() const;  // string or file
   std::string& as_string();
+  // Whether the text lies in memory shared with other values (made by shared_text).
+  bool has_shared_text() const { return shared_text_; }
   const Symbol& symbol() const {
     if (!has_symbol()) require(Kind::Word, "word");
     return *symbol_;
@@ -202,6 +214,10 @@ class Value {
  private:
   Kind kind_ = Kind::None;
   bool new_line_ = false;
+  // A string or file whose text lies in shared memory: heap_ points at its first byte (an
+  // aliasing pointer that shares its owner) and text_length_ holds its length.
+  mutable bool shared_text_ = false;
+  std::uint32_t text_length_ = 0;
   union {
     std::int64_t raw_ = 0;
     bool logic_;
@@ -214,7 +230,8 @@ class Value {
   // Larger payloads behind one shared pointer whose type the kind tells: the text of a string
   // or file (std::string), the Block of a block/paren/path, a Map, bytes, an Object, a Date or a
   // Tuple. One pointer rather than a variant keeps a value at 32 bytes; documents hold millions.
-  std::shared_ptr<void> heap_;
+  // Mutable so that as_string() can give a shared text a copy of its own.
+  mutable std::shared_ptr<void> heap_;
 
   template <typename T>
   T& heap_as() const {
@@ -222,6 +239,8 @@ class Value {
   }
 
   void require(Kind k, const char* what) const;
+  void require_text() const;
+  void own_text() const;
 };
 
 // An ordered sequence of values. Positions in the operations below are 1-based, as in the

@@ -14,12 +14,6 @@ namespace lorvane {
 
 namespace {
 
-// Hashing that lets a string_view find a std::string key without a copy.
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
 using SpellingMap = std::unordered_map<std::string, const Symbol*, TextHash, std::equal_to<>>;
 
 // The symbol table: append-only, so pointers handed out stay valid. Shared by every session in
@@ -687,10 +681,8 @@ Value deep_copy(const Value& v) {
   return copy(v);
 }
 
-}  // namespace lorvane
-
-namespace lorvane {
-// Kind and line flag, the inline payload and one shared pointer: documents hold millions of
-// values, so their size is kept in check here.
+// Kind, flags and text length, the inline payload and one shared pointer: documents hold
+// millions of values, so their size is kept in check here.
 static_assert(sizeof(Value) <= 32, "a value should stay within 32 bytes");
+
 }  // namespace lorvane

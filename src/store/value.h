@@ -325,8 +325,16 @@ bool equal(const Value& a, const Value& b);
 // Strict equality: respects letter case and kind.
 bool strict_equal(const Value& a, const Value& b);
 
-// Copy: shallow for blocks and maps (nested blocks are shared); deep copies nested ones too.
+// A copy of the value: a new block or map whose nested blocks and maps are shared.
 Value copy(const Value& v);
+// A copy of the value and of every block and map nested in it.
 Value deep_copy(const Value& v);
+
+// Hashing of texts that lets a string_view find a std::string key without a copy (tables keyed
+// by text pass it with std::equal_to<>).
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
 
 }  // namespace lorvane

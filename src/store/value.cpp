@@ -191,6 +191,69 @@ std::string_view kind_name(Kind kind) {
 
 // ---- construction
 
+void Value::start_heap(Kind kind, std::shared_ptr<void> payload) {
+  new (&heap_) std::shared_ptr<void>(std::move(payload));
+  kind_ = kind;
+}
+
+void Value::take(Value& other) noexcept {
+  kind_ = other.kind_;
+  new_line_ = other.new_line_;
+  shared_text_ = other.shared_text_;
+  text_length_ = other.text_length_;
+  if (on_heap(other.kind_)) {
+    new (&heap_) std::shared_ptr<void>(std::move(other.heap_));
+    other.heap_.~shared_ptr();
+  } else {
+    raw_[0] = other.raw_[0];
+    raw_[1] = other.raw_[1];
+  }
+  other.kind_ = Kind::None;
+  other.shared_text_ = false;
+  other.text_length_ = 0;
+  other.raw_[0] = other.raw_[1] = 0;
+}
+
+void Value::release() noexcept {
+  if (on_heap(kind_)) heap_.~shared_ptr();
+  kind_ = Kind::None;
+  shared_text_ = false;
+  text_length_ = 0;
+  raw_[0] = raw_[1] = 0;
+}
+
+Value::Value(const Value& other)
+    : kind_(other.kind_),
+      new_line_(other.new_line_),
+      shared_text_(other.shared_text_),
+      text_length_(other.text_length_) {
+  if (on_heap(kind_)) {
+    new (&heap_) std::shared_ptr<void>(other.heap_);
+  } else {
+    raw_[0] = other.raw_[0];
+    raw_[1] = other.raw_[1];
+  }
+}
+
+Value& Value::operator=(const Value& other) {
+  if (this != &other) {
+    // The copy is taken first: `other` may live inside what this value holds.
+    Value copied(other);
+    release();
+    take(copied);
+  }
+  return *this;
+}
+
+Value& Value::operator=(Value&& other) noexcept {
+  if (this != &other) {
+    Value moved(std::move(other));
+    release();
+    take(moved);
+  }
+  return *this;
+}
+
 Value Value::logic(bool b) {
   Value v;
   v.kind_ = Kind::Logic;
@@ -214,8 +277,7 @@ Value Value::number(double d) {
 
 Value Value::string(std::string s) {
   Value v;
-  v.kind_ = Kind::String;
-  v.heap_ = std::make_shared<std::string>(std::move(s));
+  v.start_heap(Kind::String, std::make_shared<std::string>(std::move(s)));
   return v;
 }
 
@@ -223,17 +285,15 @@ Value Value::shared_text(const std::shared_ptr<void>& owner, std::string_view te
   // The length is kept in 32 bits; a longer text (not met in practice) gets its own copy.
   if (text.size() > UINT32_MAX) return string(std::string(text));
   Value v;
-  v.kind_ = Kind::String;
+  v.start_heap(Kind::String, std::shared_ptr<void>(owner, const_cast<char*>(text.data())));
   v.shared_text_ = true;
   v.text_length_ = static_cast<std::uint32_t>(text.size());
-  v.heap_ = std::shared_ptr<void>(owner, const_cast<char*>(text.data()));
   return v;
 }
 
 Value Value::file(std::string path) {
   Value v;
-  v.kind_ = Kind::File;
-  v.heap_ = std::make_shared<std::string>(std::move(path));
+  v.start_heap(Kind::File, std::make_shared<std::string>(std::move(path)));
   return v;
 }
 
@@ -258,8 +318,7 @@ Value Value::character(char32_t c) {
 
 Value Value::date(const Date& d) {
   Value v;
-  v.kind_ = Kind::Date;
-  v.heap_ = std::make_shared<Date>(d);
+  v.start_heap(Kind::Date, std::make_shared<Date>(d));
   return v;
 }
 
@@ -272,15 +331,13 @@ Value Value::time(const TimeOfDay& t) {
 
 Value Value::tuple(const Tuple& t) {
   Value v;
-  v.kind_ = Kind::Tuple;
-  v.heap_ = std::make_shared<Tuple>(t);
+  v.start_heap(Kind::Tuple, std::make_shared<Tuple>(t));
   return v;
 }
 
 Value Value::block(BlockPtr b) {
   Value v;
-  v.kind_ = Kind::Block;
-  v.heap_ = b ? std::move(b) : std::make_shared<Block>();
+  v.start_heap(Kind::Block, b ? std::move(b) : std::make_shared<Block>());
   return v;
 }
 
@@ -290,22 +347,19 @@ Value Value::block(std::vector<Value> values) {
 
 Value Value::paren(std::vector<Value> values) {
   Value v;
-  v.kind_ = Kind::Paren;
-  v.heap_ = std::make_shared<Block>(std::move(values));
+  v.start_heap(Kind::Paren, std::make_shared<Block>(std::move(values)));
   return v;
 }
 
 Value Value::path(std::vector<Value> parts) {
   Value v;
-  v.kind_ = Kind::Path;
-  v.heap_ = std::make_shared<Block>(std::move(parts));
+  v.start_heap(Kind::Path, std::make_shared<Block>(std::move(parts)));
   return v;
 }
 
 Value Value::map(MapPtr m) {
   Value v;
-  v.kind_ = Kind::Map;
-  v.heap_ = m ? std::move(m) : std::make_shared<Map>();
+  v.start_heap(Kind::Map, m ? std::move(m) : std::make_shared<Map>());
   return v;
 }
 
@@ -315,15 +369,13 @@ Value Value::empty_map() {
 
 Value Value::binary(std::vector<std::uint8_t> bytes) {
   Value v;
-  v.kind_ = Kind::Binary;
-  v.heap_ = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
+  v.start_heap(Kind::Binary, std::make_shared<std::vector<std::uint8_t>>(std::move(bytes)));
   return v;
 }
 
 Value Value::object(std::shared_ptr<Object> o) {
   Value v;
-  v.kind_ = Kind::Object;
-  v.heap_ = std::move(o);
+  v.start_heap(Kind::Object, std::move(o));
   return v;
 }
 
@@ -681,8 +733,8 @@ Value deep_copy(const Value& v) {
   return copy(v);
 }
 
-// Kind, flags and text length, the inline payload and one shared pointer: documents hold
+// Kind, flags and text length, then the inline payload or one shared pointer: documents hold
 // millions of values, so their size is kept in check here.
-static_assert(sizeof(Value) <= 32, "a value should stay within 32 bytes");
+static_assert(sizeof(Value) <= 24, "a value should stay within 24 bytes");
 
 }  // namespace lorvane

@@ -115,6 +115,13 @@ using MapPtr = std::shared_ptr<Map>;
 class Value {
  public:
   Value() noexcept {}  // none (user-provided, so a const Value needs no initialiser)
+  Value(const Value& other);
+  Value(Value&& other) noexcept { take(other); }
+  Value& operator=(const Value& other);
+  Value& operator=(Value&& other) noexcept;
+  ~Value() {
+    if (on_heap(kind_)) heap_.~shared_ptr();
+  }
 
   // Constructors by kind.
   static Value none() { return Value(); }
@@ -218,20 +225,45 @@ class Value {
   // aliasing pointer that shares its owner) and text_length_ holds its length.
   mutable bool shared_text_ = false;
   std::uint32_t text_length_ = 0;
+  // The payload: inline for the small kinds, else one shared pointer whose type the kind tells
+  // (see on_heap): the text of a string or file (std::string, or the first byte of a shared
+  // text), the Block of a block/paren/path, a Map, bytes, an Object, a Date or a Tuple. One
+  // pointer in a union rather than a variant keeps a value at 24 bytes; documents hold millions.
+  // The pointer is mutable so that as_string() can give a shared text a copy of its own.
   union {
-    std::int64_t raw_ = 0;
+    std::uint64_t raw_[2] = {0, 0};  // the whole payload, for copies of the inline kinds
     bool logic_;
     std::int32_t integer_;
     double float_;
     char32_t char_;
     const Symbol* symbol_;
     TimeOfDay time_;
+    mutable std::shared_ptr<void> heap_;
   };
-  // Larger payloads behind one shared pointer whose type the kind tells: the text of a string
-  // or file (std::string), the Block of a block/paren/path, a Map, bytes, an Object, a Date or a
-  // Tuple. One pointer rather than a variant keeps a value at 32 bytes; documents hold millions.
-  // Mutable so that as_string() can give a shared text a copy of its own.
-  mutable std::shared_ptr<void> heap_;
+
+  static constexpr bool on_heap(Kind k) {
+    switch (k) {
+      case Kind::String:
+      case Kind::File:
+      case Kind::Date:
+      case Kind::Tuple:
+      case Kind::Path:
+      case Kind::Block:
+      case Kind::Paren:
+      case Kind::Map:
+      case Kind::Binary:
+      case Kind::Object:
+        return true;
+      default:
+        return false;
+    }
+  }
+  // Makes the pointer the payload of a value that holds none yet, and sets the kind.
+  void start_heap(Kind kind, std::shared_ptr<void> payload);
+  // Moves `other` into this value, which holds no pointer; `other` becomes none.
+  void take(Value& other) noexcept;
+  // Drops the payload; the value becomes none (its new-line flag stays).
+  void release() noexcept;
 
   template <typename T>
   T& heap_as() const {

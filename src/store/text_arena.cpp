@@ -7,14 +7,16 @@ namespace lorvane {
 namespace {
 
 // Blocks of 256 KB: small against a large document, and a small one wastes little of one.
-constexpr std::size_t kBlockSize = 256 * 1024;
+constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
 // Texts above this get a block of their own, so a long text does not waste a block's rest.
 constexpr std::size_t kOwnBlockAbove = kBlockSize / 4;
+// An empty text points here: a view with an address, so copies of it are well defined.
+constexpr char kNoText[] = "";
 
 }  // namespace
 
 std::string_view TextArena::append(std::string_view text) {
-  if (text.empty()) return std::string_view("", 0);
+  if (text.empty()) return std::string_view(kNoText);
   if (text.size() > kOwnBlockAbove) {
     blocks_.push_back(std::make_unique<char[]>(text.size()));
     bytes_ += text.size();

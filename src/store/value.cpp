@@ -196,64 +196,6 @@ void Value::start_heap(Kind kind, std::shared_ptr<void> payload) {
   kind_ = kind;
 }
 
-void Value::take(Value& other) noexcept {
-  kind_ = other.kind_;
-  new_line_ = other.new_line_;
-  shared_text_ = other.shared_text_;
-  text_length_ = other.text_length_;
-  if (on_heap(other.kind_)) {
-    new (&heap_) std::shared_ptr<void>(std::move(other.heap_));
-    other.heap_.~shared_ptr();
-  } else {
-    raw_[0] = other.raw_[0];
-    raw_[1] = other.raw_[1];
-  }
-  other.kind_ = Kind::None;
-  other.shared_text_ = false;
-  other.text_length_ = 0;
-  other.raw_[0] = other.raw_[1] = 0;
-}
-
-void Value::release() noexcept {
-  if (on_heap(kind_)) heap_.~shared_ptr();
-  kind_ = Kind::None;
-  shared_text_ = false;
-  text_length_ = 0;
-  raw_[0] = raw_[1] = 0;
-}
-
-Value::Value(const Value& other)
-    : kind_(other.kind_),
-      new_line_(other.new_line_),
-      shared_text_(other.shared_text_),
-      text_length_(other.text_length_) {
-  if (on_heap(kind_)) {
-    new (&heap_) std::shared_ptr<void>(other.heap_);
-  } else {
-    raw_[0] = other.raw_[0];
-    raw_[1] = other.raw_[1];
-  }
-}
-
-Value& Value::operator=(const Value& other) {
-  if (this != &other) {
-    // The copy is taken first: `other` may live inside what this value holds.
-    Value copied(other);
-    release();
-    take(copied);
-  }
-  return *this;
-}
-
-Value& Value::operator=(Value&& other) noexcept {
-  if (this != &other) {
-    Value moved(std::move(other));
-    release();
-    take(moved);
-  }
-  return *this;
-}
-
 Value Value::logic(bool b) {
   Value v;
   v.kind_ = Kind::Logic;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -115,10 +116,31 @@ using MapPtr = std::shared_ptr<Map>;
 class Value {
  public:
   Value() noexcept {}  // none (user-provided, so a const Value needs no initialiser)
-  Value(const Value& other);
+  Value(const Value& other) { copy_from(other); }
   Value(Value&& other) noexcept { take(other); }
-  Value& operator=(const Value& other);
-  Value& operator=(Value&& other) noexcept;
+  Value& operator=(const Value& other) {
+    if (this == &other) return *this;
+    if (!on_heap(kind_)) {
+      copy_from(other);
+    } else {
+      // The copy is taken first: `other` may live inside what this value holds.
+      Value copied(other);
+      release();
+      take(copied);
+    }
+    return *this;
+  }
+  Value& operator=(Value&& other) noexcept {
+    if (this == &other) return *this;
+    if (!on_heap(kind_)) {
+      take(other);
+    } else {
+      Value moved(std::move(other));
+      release();
+      take(moved);
+    }
+    return *this;
+  }
   ~Value() {
     if (on_heap(kind_)) heap_.~shared_ptr();
   }
@@ -260,10 +282,41 @@ class Value {
   }
   // Makes the pointer the payload of a value that holds none yet, and sets the kind.
   void start_heap(Kind kind, std::shared_ptr<void> payload);
+  // Copies `other` into this value, which holds no pointer.
+  void copy_from(const Value& other) {
+    if (on_heap(other.kind_)) {
+      new (&heap_) std::shared_ptr<void>(other.heap_);
+    } else {
+      raw_[0] = other.raw_[0];
+      raw_[1] = other.raw_[1];
+    }
+    copy_flags(other);
+  }
   // Moves `other` into this value, which holds no pointer; `other` becomes none.
-  void take(Value& other) noexcept;
+  void take(Value& other) noexcept {
+    if (on_heap(other.kind_)) {
+      new (&heap_) std::shared_ptr<void>(std::move(other.heap_));
+    } else {
+      raw_[0] = other.raw_[0];
+      raw_[1] = other.raw_[1];
+    }
+    copy_flags(other);
+    other.release();
+  }
+  void copy_flags(const Value& other) noexcept {
+    kind_ = other.kind_;
+    new_line_ = other.new_line_;
+    shared_text_ = other.shared_text_;
+    text_length_ = other.text_length_;
+  }
   // Drops the payload; the value becomes none (its new-line flag stays).
-  void release() noexcept;
+  void release() noexcept {
+    if (on_heap(kind_)) heap_.~shared_ptr();
+    kind_ = Kind::None;
+    shared_text_ = false;
+    text_length_ = 0;
+    raw_[0] = raw_[1] = 0;
+  }
 
   template <typename T>
   T& heap_as() const {

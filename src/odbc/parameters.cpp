@@ -22,8 +22,8 @@ std::int64_t slot_size(const std::vector<Value>& rows, std::size_t p) {
   for (const auto& row : rows) {
     const Value& v = row.as_block().values[p];
     if (is_text(v)) {
-      slot = std::max<std::int64_t>(
-          slot, (static_cast<std::int64_t>(utf16_length(v.as_string())) + 1) * 2);
+      slot =
+          std::max<std::int64_t>(slot, (static_cast<std::int64_t>(utf16_length(v.text())) + 1) * 2);
     } else if (v.is(Kind::Binary)) {
       slot = std::max<std::int64_t>(slot, static_cast<std::int64_t>(v.as_binary().size()));
     } else if (v.is_integer()) {
@@ -56,7 +56,7 @@ void write_value(const Value& v, std::uint8_t* slot, std::int64_t slot_bytes, SQ
   indicator = 0;
   if (is_text(v)) {
     // The slot holds the longest text of the column and its terminating zero unit.
-    const std::size_t units = write_utf16(v.as_string(), slot);
+    const std::size_t units = write_utf16(v.text(), slot);
     std::memset(slot + units * 2, 0, 2);
     indicator = static_cast<SQLLEN>(units * 2);
     b = {SQL_C_WCHAR, SQL_WVARCHAR, static_cast<SQLULEN>(slot_bytes / 2 - 1), 0};

@@ -32,7 +32,7 @@ Json scalar_json(const Value& v) {
       if (!std::isfinite(v.as_float())) return nullptr;
       return v.as_float();
     case Kind::String:
-      return v.as_string();
+      return std::string(v.text());
     case Kind::Word: {
       const std::string& s = v.spelling();
       if (equal_ignoring_case(s, "none")) return nullptr;

@@ -117,10 +117,10 @@ std::vector<std::string> mend_document_text(Value& document) {
       inner.push_back(v);  // shares the container, so its values change in place
       return;
     }
-    if (!(v.is_string() || v.is(Kind::File)) || is_outgoing_text(v.as_string())) return;
+    if (!(v.is_string() || v.is(Kind::File)) || is_outgoing_text(v.text())) return;
     // A new value, not the text changed in place: a string may be shared with the template.
-    Value mended = v.is_string() ? Value::string(mended_text(v.as_string()))
-                                 : Value::file(mended_text(v.as_string()));
+    Value mended =
+        v.is_string() ? Value::string(mended_text(v.text())) : Value::file(mended_text(v.text()));
     mended.set_new_line(v.new_line());
     v = std::move(mended);
     std::string name;

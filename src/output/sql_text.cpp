@@ -88,7 +88,7 @@ void append_sql_literal(std::string& out, const Value& v) {
     case Kind::String:
     case Kind::File:
       // The text as it is (what sql_value_text gives for these kinds), quoted.
-      append_doubled(out, v.as_string(), '\'');
+      append_doubled(out, v.text(), '\'');
       return;
     case Kind::Integer:
       out += std::to_string(v.as_integer());

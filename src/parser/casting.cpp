@@ -158,7 +158,7 @@ const CastAction* CastingIndex::action_for(const Session& session, const Value& 
   if (!usable) return nullptr;
   const Value& rules = session.project_state.tag_casting_rules;
   const bool same = valid_ && section_ == &section.symbol() && rules.kind() == rules_.kind() &&
-                    (!rules.is_map() || rules.map_ptr() == rules_.map_ptr());
+                    (!rules.is_map() || &rules.as_map() == &rules_.as_map());
   if (!same) {
     valid_ = true;
     rules_ = rules;

@@ -7,17 +7,11 @@
 #include "parser/ignore_list.h"
 #include "project/project_paths.h"
 #include "store/notation.h"
+#include "store/utf8_text.h"
 
 namespace lorvane {
 
 namespace {
-
-std::string trimmed(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
 
 std::string read_whole(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -49,7 +43,7 @@ MaybeError save_tags_matching_rules(Session& session) {
 
 bool add_tag_chain_to_rules(Session& session, std::string_view key_field_text,
                             std::optional<std::size_t> selected_index) {
-  std::string key_text = trimmed(key_field_text);
+  std::string key_text(strip_blanks(key_field_text));
   auto& state = session.parser_state;
   if (key_text.size() <= 1 || !selected_index || *selected_index < 1 ||
       *selected_index > state.unknown_tag_list.size())

@@ -40,7 +40,10 @@ struct DataIndex::Node {
   std::vector<OpenSlot> open;
   std::vector<std::uint32_t> pending;  // keys (element index) awaiting the walk's side effects
   std::set<std::uint32_t> dirty;       // children (ordinal) whose subtree may hold pending keys
+  // Child nodes by ordinal; null for a closed instance (see drop_if_closed), made again from
+  // its block when growth or the fill scope needs it.
   std::vector<std::unique_ptr<Node>> children;
+  std::vector<std::uint32_t> child_elements;  // by ordinal, the element index of each child
   std::vector<KeyCursor> cursors;
 
   KeyCursor& cursor(std::uint32_t key) {
@@ -77,11 +80,41 @@ void index_block(Node& node) {
       index_block(*child);
       if (!child->pending.empty() || !child->dirty.empty()) node.dirty.insert(child->ordinal);
       node.children.push_back(std::move(child));
+      node.child_elements.push_back(i + 1);
       continue;
     }
     if (is_unfilled_slot(v)) node.open.push_back(Node::OpenSlot{unmarked_key_id(k), i});
     if (key_has_marker(k) || is_guid_marker(v)) node.pending.push_back(i);
   }
+}
+
+// An instance without child instances whose slots are all filled and whose keys the walk has
+// all passed is closed: no fill pass can change it, so its node goes (most instances of a large
+// document close soon after they open, and their nodes were most of the index). Only growth
+// into it or a fill scope inside it needs it again, and then it is indexed anew from its block,
+// which holds all it knew.
+void drop_if_closed(Node& node) {
+  Node* parent = node.parent;
+  if (!parent || !node.children.empty() || !node.open.empty() || !node.pending.empty() ||
+      !node.dirty.empty())
+    return;
+  parent->dirty.erase(node.ordinal);
+  parent->children[node.ordinal].reset();
+}
+
+// The child of `parent` with this ordinal, indexed anew from its block when it was dropped.
+Node* child_node(Node& parent, std::uint32_t ordinal) {
+  auto& slot = parent.children[ordinal];
+  if (!slot) {
+    auto child = std::make_unique<Node>();
+    child->element = parent.child_elements[ordinal];
+    child->block = parent.block->values[child->element].block_ptr();
+    child->parent = &parent;
+    child->ordinal = ordinal;
+    index_block(*child);
+    slot = std::move(child);
+  }
+  return slot.get();
 }
 
 void touch_key(Node& node, std::uint32_t element, const std::string& guid) {
@@ -103,7 +136,7 @@ void touch_key(Node& node, std::uint32_t element, const std::string& guid) {
 void touch_all(Node& node, const std::string& guid) {
   for (const auto e : node.pending) touch_key(node, e, guid);
   node.pending.clear();
-  for (const auto o : node.dirty) touch_all(*node.children[o], guid);
+  for (const auto o : node.dirty) touch_all(*child_node(node, o), guid);
   node.dirty.clear();
 }
 
@@ -118,12 +151,17 @@ std::optional<Found> find_open(Node& node, std::uint32_t key) {
   }
   if (node.children.empty()) return std::nullopt;
   auto& c = node.cursor(key);
+  // A dropped child is closed: it holds no open slot.
   while (!c.earlier.empty()) {
-    if (auto f = find_open(*node.children[c.earlier.front()], key)) return f;
+    if (Node* child = node.children[c.earlier.front()].get()) {
+      if (auto f = find_open(*child, key)) return f;
+    }
     c.earlier.erase(c.earlier.begin());
   }
   while (c.next < node.children.size()) {
-    if (auto f = find_open(*node.children[c.next], key)) return f;
+    if (Node* child = node.children[c.next].get()) {
+      if (auto f = find_open(*child, key)) return f;
+    }
     ++c.next;
   }
   return std::nullopt;
@@ -179,11 +217,10 @@ DataIndex::Node* DataIndex::resolve(const PositionPath& path) {
   for (const int position : path) {
     if (!node || position < 1) return nullptr;
     const auto element = static_cast<std::uint32_t>(position - 1);
-    auto it = std::lower_bound(
-        node->children.begin(), node->children.end(), element,
-        [](const std::unique_ptr<Node>& c, std::uint32_t e) { return c->element < e; });
-    if (it == node->children.end() || (*it)->element != element) return nullptr;
-    node = it->get();
+    const auto& elements = node->child_elements;
+    auto it = std::lower_bound(elements.begin(), elements.end(), element);
+    if (it == elements.end() || *it != element) return nullptr;
+    node = child_node(*node, static_cast<std::uint32_t>(it - elements.begin()));
   }
   return node;
 }
@@ -200,6 +237,7 @@ DataIndex::Node* DataIndex::append_instance(Node* parent, Value key, Value insta
   index_block(*child);
   Node* raw = child.get();
   parent->children.push_back(std::move(child));
+  parent->child_elements.push_back(raw->element);
   std::vector<std::uint32_t> keys;
   for (const auto& s : raw->open) keys.push_back(s.key);
   if (!keys.empty()) reopen_branch(raw, keys);
@@ -207,7 +245,8 @@ DataIndex::Node* DataIndex::append_instance(Node* parent, Value key, Value insta
   return raw;
 }
 
-bool DataIndex::place(Node* scope, std::uint32_t key, const Value& value, const std::string& guid) {
+bool DataIndex::place(Node* scope, std::uint32_t key, const Value& value, const std::string& guid,
+                      const std::shared_ptr<TextArena>& arena) {
   const auto found = find_open(*scope, key);
   if (!found) {
     touch_all(*scope, guid);
@@ -230,7 +269,7 @@ bool DataIndex::place(Node* scope, std::uint32_t key, const Value& value, const 
         ++d;
         continue;
       }
-      touch_all(*level->children[*d], guid);
+      touch_all(*child_node(*level, *d), guid);
       d = level->dirty.erase(d);
     }
     level = next;
@@ -242,9 +281,12 @@ bool DataIndex::place(Node* scope, std::uint32_t key, const Value& value, const 
 
   Value& slot = target->block->values[element + 1];
   const bool nl = slot.new_line();
-  slot = value;
+  slot = arena ? kept_in_arena(arena, value) : value;
   slot.set_new_line(nl);
-  if (!is_unfilled_slot(value)) target->open.erase(target->open.begin() + found->open_index);
+  if (!is_unfilled_slot(value)) {
+    target->open.erase(target->open.begin() + found->open_index);
+    drop_if_closed(*target);
+  }
   return true;
 }
 

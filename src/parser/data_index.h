@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/parser_state.h"
+#include "store/text_arena.h"
 #include "store/value.h"
 
 namespace lorvane {
@@ -46,9 +47,10 @@ class DataIndex {
 
   // One fill pass over the subtree of `scope`: places `value` in the first unfilled slot of the
   // key (folded id of its unmarked name) and applies the walk's side effects to every pair the
-  // walk passes. Returns whether the value was placed.
+  // walk passes. A placed string keeps its text in `arena` (when given). Returns whether the
+  // value was placed.
   bool place(Node* scope, std::uint32_t key_folded_id, const Value& value,
-             const std::string& file_guid);
+             const std::string& file_guid, const std::shared_ptr<TextArena>& arena = nullptr);
 
   // The block of a node, for tests and for resolving the fill scope.
   static const BlockPtr& block_of(const Node* node);

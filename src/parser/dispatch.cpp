@@ -175,13 +175,11 @@ void ignore_check(Session& session, ParserRuntime& runtime, const ChainText* cha
     // A chain met again, listed or skipped when unknown: nothing to look at or record.
     const std::optional<bool> listed = runtime.ignore_cache.quick_listed(chain->ignore_memo());
     if (listed && (*listed || session.parser_state.skip_unknown_tags)) return;
-    if (const Value* whole = value.whole()) {
-      tree_is_in_ignore_list(session, stack, chain->ignore_text(), *whole);
-    } else {
-      // The chain's memo holds its last lookup.
-      tree_is_in_ignore_list(session, runtime, stack, chain->ignore_key(), value.text(),
-                             &chain->ignore_memo());
-    }
+    // With the scanner's chain the value is always its text (a value given whole comes from
+    // do_operation_on_tags_tree_with_value, without a chain). The chain's memo holds its last
+    // lookup.
+    tree_is_in_ignore_list(session, runtime, stack, chain->ignore_key(), value.text(),
+                           &chain->ignore_memo());
     return;
   }
   const std::string key = ignore_key(stack);
@@ -218,6 +216,7 @@ void dispatch_value(Session& session, ParserRuntime& runtime, const ScannedValue
   const auto& rules = runtime.chain_rules;
   switch (dispatch_mode(state)) {
     case DispatchMode::DetectionFirstPass:
+      // The reference model of detection's first pass (see DispatchMode).
       fill_all_sections(session, folded, value.take());
       return;
     case DispatchMode::DetectionSecondPass: {

@@ -12,7 +12,10 @@
 namespace lorvane {
 
 enum class DispatchMode {
-  DetectionFirstPass,   // fill-all-subsections-with-rules on the detection copy
+  // fill-all-subsections-with-rules on the detection copy, value by value as documented. The
+  // reference model only: detection's first pass runs FirstPassFill (src/detect), whose test
+  // checks it against this mode; no scan of the program takes it.
+  DetectionFirstPass,
   DetectionSecondPass,  // the current subsection of the detection copy
   RealParse,            // the fill scope of `data`
 };

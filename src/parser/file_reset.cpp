@@ -31,7 +31,10 @@ void every_new_file_action(Session& session) {
 
 void start_data_from_template(Session& session) {
   session.data = all_but_block(session.data_pointer);
-  parser_runtime(session).data_index.reset(session.data);
+  auto& rt = parser_runtime(session);
+  rt.data_index.reset(session.data);
+  // A new arena for the new document's texts; the last one goes with the values that use it.
+  rt.text_arena = std::make_shared<TextArena>();
 }
 
 namespace {

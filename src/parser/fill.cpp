@@ -149,12 +149,14 @@ void drain_queue(Session& session, Target target, Value* container) {
 void place_in_data(Session& session, Target target, const Value& key, const Value& value) {
   auto& rt = parser_runtime(session);
   const auto& scope = session.parser_state.latest_block_in_data;
+  // The text of a placed string goes to the document's arena: no heap block per value.
+  if (!rt.text_arena) rt.text_arena = std::make_shared<TextArena>();
   if (rt.use_reference_walk) {
     Value block = target == Target::Root ? session.data : path_to_latest_block_in_data(session);
     if (!block.is_block()) return;
     Value k = key;
     bool placed = false;
-    walk(session, block, k, value, placed);
+    walk(session, block, k, kept_in_arena(rt.text_arena, value), placed);
     return;
   }
   // The index is freed once a parse is done; a fill after that indexes data as it stands.
@@ -166,7 +168,8 @@ void place_in_data(Session& session, Target target, const Value& key, const Valu
   if (target == Target::Scope && scope) node = rt.data_index.resolve(*scope);
   if (!node) return;
   if (!key.has_symbol()) return;
-  if (rt.data_index.place(node, key.symbol().folded_id, value, session.parser_state.file_guid)) {
+  if (rt.data_index.place(node, key.symbol().folded_id, value, session.parser_state.file_guid,
+                          rt.text_arena)) {
     forget_tilda_key(session, key);
   }
 }

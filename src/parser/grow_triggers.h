@@ -22,10 +22,6 @@ class GrowTriggers {
   bool built_for(const Value& section) const;
 
  private:
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
   std::unordered_map<std::string, Value, TextHash, std::equal_to<>> nodes_;  // folded trigger
   Kind section_kind_;
   const Symbol* section_symbol_ = nullptr;

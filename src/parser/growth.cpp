@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "parser/injection.h"
 #include "parser/parser_runtime.h"
 #include "store/notation.h"
 
@@ -49,15 +50,6 @@ Value find_tag_for_growing(const Session& session, std::string_view element_name
     }
   }
   return Value();
-}
-
-void section_appender(Session& session, std::string_view element_name) {
-  const Value node = find_tag_for_growing(session, element_name);
-  if (!node.is_none()) grow_data_by_node_name(session, node);
-}
-
-void opening_tag_hook(Session& session, std::string_view element_name) {
-  opening_tag_hook_for_node(session, find_tag_for_growing(session, element_name));
 }
 
 void opening_tag_hook_for_node(Session& session, const Value& grow_node) {
@@ -119,7 +111,10 @@ std::optional<PositionPath> grow_data_by_node_name(Session& session, const Value
   for (auto& r : rt.metrics.records()) {
     if (r.node_level > node->node_level) r.count = 0;
   }
-  Value instance = all_but_block(node->template_block);
+  if (node->injected_pairs < 0)
+    node->injected_pairs = static_cast<int>(pairs_injected_at_most(session, node->name));
+  Value instance =
+      all_but_block(node->template_block, static_cast<std::size_t>(node->injected_pairs));
   Value key = Value::set_word(node->name.spelling());
   if (insertion && !rt.use_reference_walk) {
     rt.data_index.append_instance(insertion, std::move(key), instance);

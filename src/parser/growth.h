@@ -12,15 +12,13 @@
 namespace lorvane {
 
 // find-tag-for-growing: the node name (a word) whose trigger list holds the element name, or
-// none.
+// none, by a search of the rules. The scans ask GrowTriggers' table instead, which answers the
+// same; this search serves where no table is built (a section that is not a word, detection's
+// trigger test).
 Value find_tag_for_growing(const Session& session, std::string_view element_name);
 
-// section-appender: grows the node when the element name is a trigger.
-void section_appender(Session& session, std::string_view element_name);
-
-// The opening-tag hook of the real parse: growth, then the fill scope one level up.
-void opening_tag_hook(Session& session, std::string_view element_name);
-// The same with the element's node already found (a word, or none when it is no trigger).
+// The opening-tag hook of the real parse (section-appender, then the fill scope one level up),
+// with the element's node already found: a word, or none when the element is no trigger.
 void opening_tag_hook_for_node(Session& session, const Value& grow_node);
 
 // grow-data-by-node-name: creates one instance and returns the path to it, or nothing (not a

@@ -162,10 +162,6 @@ class UnknownChains {
  private:
   void sync(const std::vector<std::string>& list);
 
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
   using Places = std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>>;
   Places entries_;  // bracketed entries -> their places in the list (1-based)
   // Stacks (each name with its length before it) whose entry is known to be in the list since

@@ -1,5 +1,6 @@
 #include "parser/injection.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,14 +28,14 @@ bool is_none_like(const Value& v) {
 
 std::string key_text(const Value& v) {
   if (v.has_symbol()) return v.spelling();
-  if (v.is_string()) return v.as_string();
+  if (v.is_string()) return std::string(v.text());
   return form(v);
 }
 
 // The key's text equals the name, letter case ignored (no copy for words and strings).
 bool same_key(const Value& a, std::string_view name) {
   if (a.has_symbol()) return equal_ignoring_case(a.spelling(), name);
-  if (a.is_string()) return equal_ignoring_case(a.as_string(), name);
+  if (a.is_string()) return equal_ignoring_case(a.text(), name);
   return equal_ignoring_case(form(a), name);
 }
 
@@ -71,7 +72,7 @@ bool old_matches(const Value& old_value, const Value& v) {
   Value o = old_value;
   if (o.is_any_word() && equal_ignoring_case(o.spelling(), "true")) o = Value::logic(true);
   if (o.is_any_word() && equal_ignoring_case(o.spelling(), "false")) o = Value::logic(false);
-  if (o.is_string() && v.is_string()) return equal_ignoring_case(o.as_string(), v.as_string());
+  if (o.is_string() && v.is_string()) return equal_ignoring_case(o.text(), v.text());
   if (o.is_number() && v.is_number()) return o.as_float() == v.as_float();
   if (o.is_logic() && v.is_logic()) return o.as_logic() == v.as_logic();
   return false;
@@ -219,6 +220,38 @@ void change_value_to_value(Session& session, const Value& rule_key, const Value&
   }
   walk.key = KeyName(std::move(key));
   walk.walk(session.data.as_block());
+}
+
+std::size_t pairs_injected_at_most(const Session& session, const Value& node_name) {
+  if (database_kind(session.config.target_database) == DatabaseKind::NoSQL) return 0;
+  const Value rules = section_rules(session);
+  if (!rules.is_block() || rules.as_block().empty()) return 0;
+  const KeyName node(key_text(node_name));
+  std::size_t pairs = 0;
+  const Value every = lookup(rules, "inject-tag-to-every-children");
+  if (every.is_block()) pairs += every.as_block().size();
+  const Value enumerate = lookup(rules, "enumerate-nodes");
+  if (enumerate.is_block()) {
+    for (const auto& n : enumerate.as_block().values) {
+      if (node.matches(n)) ++pairs;
+    }
+  }
+  const Value recipients = lookup(rules, "injection-tag-and-recipients");
+  if (recipients.is_block()) {
+    const auto& values = recipients.as_block().values;
+    for (std::size_t i = 1; i < values.size(); i += 2) {
+      if (!values[i].is_block()) continue;
+      for (const auto& r : values[i].as_block().values) {
+        if (node.matches(r)) {
+          ++pairs;
+          break;
+        }
+      }
+    }
+  }
+  // Room, not a promise: a long rule list does not make every instance large.
+  constexpr std::size_t kMostPairs = 8;
+  return std::min(pairs, kMostPairs);
 }
 
 void create_injected_data_copy(Session& session) {

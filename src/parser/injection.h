@@ -3,6 +3,7 @@
 // named recipient nodes. It changes `data` in place.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 #include "core/session.h"
@@ -11,6 +12,11 @@ namespace lorvane {
 
 // create-injected-data-copy
 void create_injected_data_copy(Session& session);
+
+// At most how many pairs the injection step will put at the head of one instance of the node
+// (none for the NoSQL target, which skips the step). Growth makes that room when it creates
+// an instance, so the step does not move every instance block of a large document.
+std::size_t pairs_injected_at_most(const Session& session, const Value& node_name);
 
 enum class InjectMode { ToEachBelow, InNames };
 

@@ -131,8 +131,13 @@ Value find_path_to_node(const Value& template_container, std::string_view node_n
   return Value::block(std::move(names));
 }
 
-Value all_but_block(const Value& container) {
+Value all_but_block(const Value& container, std::size_t room_for_pairs) {
+  std::size_t fields = 0;
+  for_each_pair(container, [&](const Value&, const Value& v) {
+    if (!is_container(v)) ++fields;
+  });
   std::vector<Value> pairs;
+  pairs.reserve(2 * (fields + room_for_pairs));
   for_each_pair(container, [&](const Value& k, const Value& v) {
     if (is_container(v)) return;
     Value key = k.has_symbol() ? k.with_kind(Kind::SetWord) : Value::set_word(key_spelling(k));

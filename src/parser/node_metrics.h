@@ -25,6 +25,8 @@ struct NodeMetric {
   Value ancestors;
   Value ancestors_template;
   bool ancestors_known = false;
+  // Room for the pairs the injection step adds to each instance; -1 until growth asks.
+  int injected_pairs = -1;
 };
 
 class NodeMetrics {
@@ -54,7 +56,8 @@ bool has_marker(std::string_view spelling);
 Value find_path_to_node(const Value& template_container, std::string_view node_name,
                         bool parent_only = false);
 
-// all-but-block: a new key/value block of the non-block pairs in order, keys as set-words.
-Value all_but_block(const Value& container);
+// all-but-block: a new key/value block of the non-block pairs in order, keys as set-words, with
+// room for `room_for_pairs` more pairs.
+Value all_but_block(const Value& container, std::size_t room_for_pairs = 0);
 
 }  // namespace lorvane

@@ -14,6 +14,7 @@
 #include "parser/data_index.h"
 #include "parser/ignore_list.h"
 #include "parser/node_metrics.h"
+#include "store/text_arena.h"
 
 namespace lorvane {
 
@@ -22,6 +23,8 @@ struct ParserRuntime {
   NodeMetrics metrics;
   // The index of `data` for the real parse.
   DataIndex data_index;
+  // The texts of the values placed in `data`, made anew with every document.
+  std::shared_ptr<TextArena> text_arena;
   // Place values with the documented walk over `data` instead of the index (a reference for
   // tests; the results are the same).
   bool use_reference_walk = false;

@@ -10,13 +10,6 @@ namespace lorvane {
 
 namespace {
 
-std::string_view trim_blanks(std::string_view s) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // Markup that is not an element's tag: a comment, a processing instruction, a declaration such
 // as a document type (with its internal subset), or a character data section, whose text is a
 // value. Read as tags, their names would be pushed and never popped, and every later value of
@@ -49,7 +42,7 @@ std::optional<OtherMarkup> other_markup(std::string_view text, std::size_t pos) 
 }
 
 bool holds_non_blank(std::string_view s) {
-  return !trim_blanks(s).empty();
+  return !strip_blanks(s).empty();
 }
 
 }  // namespace
@@ -275,7 +268,7 @@ void Scanner::convert_tags_args_to_tags(std::string_view token) {
     const std::size_t cut = attrs.find("\" ");
     std::string_view item = cut == std::string_view::npos ? attrs : attrs.substr(0, cut + 1);
     attrs = cut == std::string_view::npos ? std::string_view() : attrs.substr(cut + 2);
-    item = trim_blanks(item);
+    item = strip_blanks(item);
     if (item.empty()) continue;
     const std::size_t first_eq = item.find('=');
     const std::size_t last_eq = item.rfind('=');

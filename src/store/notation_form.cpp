@@ -33,7 +33,7 @@ void form_into(std::string& out, const Value& v) {
       break;
     case Kind::String:
     case Kind::File:
-      out += v.as_string();
+      out += v.text();
       break;
     case Kind::Word:
     case Kind::SetWord:

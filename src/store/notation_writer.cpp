@@ -194,7 +194,7 @@ class Writer {
         out += float_text(v.as_float());
         break;
       case Kind::String:
-        append_quoted_text(out, v.as_string());
+        append_quoted_text(out, v.text());
         break;
       case Kind::Word:
         out += v.spelling();
@@ -218,7 +218,7 @@ class Writer {
         out += char_text(v.as_char());
         break;
       case Kind::File:
-        out += file_text(v.as_string());
+        out += file_text(v.text());
         break;
       case Kind::Date:
         out += date_text(v.as_date());

@@ -14,12 +14,6 @@ namespace lorvane {
 
 namespace {
 
-// Hashing that lets a string_view find a std::string key without a copy.
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
 using SpellingMap = std::unordered_map<std::string, const Symbol*, TextHash, std::equal_to<>>;
 
 // The symbol table: append-only, so pointers handed out stay valid. Shared by every session in
@@ -197,6 +191,11 @@ std::string_view kind_name(Kind kind) {
 
 // ---- construction
 
+void Value::start_heap(Kind kind, std::shared_ptr<void> payload) {
+  new (&heap_) std::shared_ptr<void>(std::move(payload));
+  kind_ = kind;
+}
+
 Value Value::logic(bool b) {
   Value v;
   v.kind_ = Kind::Logic;
@@ -220,15 +219,23 @@ Value Value::number(double d) {
 
 Value Value::string(std::string s) {
   Value v;
-  v.kind_ = Kind::String;
-  v.heap_ = std::make_shared<std::string>(std::move(s));
+  v.start_heap(Kind::String, std::make_shared<std::string>(std::move(s)));
+  return v;
+}
+
+Value Value::shared_text(const std::shared_ptr<void>& owner, std::string_view text) {
+  // The length is kept in 32 bits; a longer text (not met in practice) gets its own copy.
+  if (text.size() > UINT32_MAX) return string(std::string(text));
+  Value v;
+  v.start_heap(Kind::String, std::shared_ptr<void>(owner, const_cast<char*>(text.data())));
+  v.shared_text_ = true;
+  v.text_length_ = static_cast<std::uint32_t>(text.size());
   return v;
 }
 
 Value Value::file(std::string path) {
   Value v;
-  v.kind_ = Kind::File;
-  v.heap_ = std::make_shared<std::string>(std::move(path));
+  v.start_heap(Kind::File, std::make_shared<std::string>(std::move(path)));
   return v;
 }
 
@@ -253,8 +260,7 @@ Value Value::character(char32_t c) {
 
 Value Value::date(const Date& d) {
   Value v;
-  v.kind_ = Kind::Date;
-  v.heap_ = std::make_shared<Date>(d);
+  v.start_heap(Kind::Date, std::make_shared<Date>(d));
   return v;
 }
 
@@ -267,15 +273,13 @@ Value Value::time(const TimeOfDay& t) {
 
 Value Value::tuple(const Tuple& t) {
   Value v;
-  v.kind_ = Kind::Tuple;
-  v.heap_ = std::make_shared<Tuple>(t);
+  v.start_heap(Kind::Tuple, std::make_shared<Tuple>(t));
   return v;
 }
 
 Value Value::block(BlockPtr b) {
   Value v;
-  v.kind_ = Kind::Block;
-  v.heap_ = b ? std::move(b) : std::make_shared<Block>();
+  v.start_heap(Kind::Block, b ? std::move(b) : std::make_shared<Block>());
   return v;
 }
 
@@ -285,22 +289,19 @@ Value Value::block(std::vector<Value> values) {
 
 Value Value::paren(std::vector<Value> values) {
   Value v;
-  v.kind_ = Kind::Paren;
-  v.heap_ = std::make_shared<Block>(std::move(values));
+  v.start_heap(Kind::Paren, std::make_shared<Block>(std::move(values)));
   return v;
 }
 
 Value Value::path(std::vector<Value> parts) {
   Value v;
-  v.kind_ = Kind::Path;
-  v.heap_ = std::make_shared<Block>(std::move(parts));
+  v.start_heap(Kind::Path, std::make_shared<Block>(std::move(parts)));
   return v;
 }
 
 Value Value::map(MapPtr m) {
   Value v;
-  v.kind_ = Kind::Map;
-  v.heap_ = m ? std::move(m) : std::make_shared<Map>();
+  v.start_heap(Kind::Map, m ? std::move(m) : std::make_shared<Map>());
   return v;
 }
 
@@ -310,15 +311,13 @@ Value Value::empty_map() {
 
 Value Value::binary(std::vector<std::uint8_t> bytes) {
   Value v;
-  v.kind_ = Kind::Binary;
-  v.heap_ = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
+  v.start_heap(Kind::Binary, std::make_shared<std::vector<std::uint8_t>>(std::move(bytes)));
   return v;
 }
 
 Value Value::object(std::shared_ptr<Object> o) {
   Value v;
-  v.kind_ = Kind::Object;
-  v.heap_ = std::move(o);
+  v.start_heap(Kind::Object, std::move(o));
   return v;
 }
 
@@ -350,13 +349,31 @@ double Value::as_float() const {
   return float_;
 }
 
-const std::string& Value::as_string() const {
+void Value::require_text() const {
   if (kind_ != Kind::File) require(Kind::String, "string");
+}
+
+void Value::own_text() const {
+  if (!shared_text_) return;
+  heap_ = std::make_shared<std::string>(static_cast<const char*>(heap_.get()), text_length_);
+  shared_text_ = false;
+}
+
+std::string_view Value::text() const {
+  require_text();
+  if (shared_text_) return {static_cast<const char*>(heap_.get()), text_length_};
+  return heap_as<std::string>();
+}
+
+const std::string& Value::as_string() const {
+  require_text();
+  own_text();
   return heap_as<std::string>();
 }
 
 std::string& Value::as_string() {
-  if (kind_ != Kind::File) require(Kind::String, "string");
+  require_text();
+  own_text();
   return heap_as<std::string>();
 }
 
@@ -419,7 +436,7 @@ Value Value::with_kind(Kind k) const {
 // ---- map
 
 std::string Map::other_key(const Value& key) {
-  if (key.is_string()) return "s" + fold_case(key.as_string());
+  if (key.is_string()) return "s" + fold_case(key.text());
   // Other keys (numbers, ...) are indexed by kind and written form of their payload.
   if (key.is_integer()) return "i" + std::to_string(key.as_integer());
   return std::string("k") + std::string(kind_name(key.kind())) + " " + write(key);
@@ -573,8 +590,7 @@ bool equal_impl(const Value& a, const Value& b, bool strict) {
       return a.as_float() == b.as_float();
     case Kind::String:
     case Kind::File:
-      return strict ? a.as_string() == b.as_string()
-                    : equal_ignoring_case(a.as_string(), b.as_string());
+      return strict ? a.text() == b.text() : equal_ignoring_case(a.text(), b.text());
     case Kind::Word:
     case Kind::SetWord:
     case Kind::LitWord:
@@ -629,7 +645,8 @@ Value copy(const Value& v) {
     out.set_new_line(v.new_line());
     return out;
   }
-  if (v.is_string() || v.is(Kind::File)) {
+  // A shared text is never changed in place, so a copy may share it too.
+  if ((v.is_string() || v.is(Kind::File)) && !v.has_shared_text()) {
     Value out = v.is_string() ? Value::string(v.as_string()) : Value::file(v.as_string());
     out.set_new_line(v.new_line());
     return out;
@@ -658,10 +675,8 @@ Value deep_copy(const Value& v) {
   return copy(v);
 }
 
-}  // namespace lorvane
+// Kind, flags and text length, then the inline payload or one shared pointer: documents hold
+// millions of values, so their size is kept in check here.
+static_assert(sizeof(Value) <= 24, "a value should stay within 24 bytes");
 
-namespace lorvane {
-// Kind and line flag, the inline payload and one shared pointer: documents hold millions of
-// values, so their size is kept in check here.
-static_assert(sizeof(Value) <= 32, "a value should stay within 32 bytes");
 }  // namespace lorvane

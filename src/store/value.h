@@ -2,12 +2,14 @@
 // configuration. A Value is a small tagged value (kind, payload, new-line flag). Blocks and maps
 // have reference semantics as in the notation: copying a Value that holds a block shares the
 // block; deep_copy() copies it. Words are interned with their case-folded spelling, so word
-// equality is a pointer compare.
+// equality is a pointer compare. A string holds its own text, or a text that lies in memory
+// another owner keeps (the arena of a parsed document, see text_arena.h); text() reads both.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -114,6 +116,34 @@ using MapPtr = std::shared_ptr<Map>;
 class Value {
  public:
   Value() noexcept {}  // none (user-provided, so a const Value needs no initialiser)
+  Value(const Value& other) { copy_from(other); }
+  Value(Value&& other) noexcept { take(other); }
+  Value& operator=(const Value& other) {
+    if (this == &other) return *this;
+    if (!on_heap(kind_)) {
+      copy_from(other);
+    } else {
+      // The copy is taken first: `other` may live inside what this value holds.
+      Value copied(other);
+      release();
+      take(copied);
+    }
+    return *this;
+  }
+  Value& operator=(Value&& other) noexcept {
+    if (this == &other) return *this;
+    if (!on_heap(kind_)) {
+      take(other);
+    } else {
+      Value moved(std::move(other));
+      release();
+      take(moved);
+    }
+    return *this;
+  }
+  ~Value() {
+    if (on_heap(kind_)) heap_.~shared_ptr();
+  }
 
   // Constructors by kind.
   static Value none() { return Value(); }
@@ -121,6 +151,10 @@ class Value {
   static Value integer(std::int32_t i);
   static Value number(double d);  // a float
   static Value string(std::string s);
+  // A string whose text lies in memory that `owner` keeps alive (the value shares the owner).
+  // The text is never changed through the value: as_string() first gives the value a copy of
+  // its own.
+  static Value shared_text(const std::shared_ptr<void>& owner, std::string_view text);
   static Value word(std::string_view spelling) { return symbol_value(Kind::Word, spelling); }
   static Value set_word(std::string_view spelling) { return symbol_value(Kind::SetWord, spelling); }
   static Value lit_word(std::string_view spelling) { return symbol_value(Kind::LitWord, spelling); }
@@ -170,9 +204,16 @@ class Value {
   // Accessors; each requires the matching kind (checked, throws lorvane::Error otherwise).
   bool as_logic() const;
   std::int32_t as_integer() const;
-  double as_float() const;               // integer or float
+  double as_float() const;  // integer or float
+  // The text of a string or file, in either form; no copy.
+  std::string_view text() const;
+  // The same as a std::string. A string whose text lies in shared memory becomes one holding
+  // its own copy first (that is why it may change a const value: only its form, never its
+  // text). Prefer text() where a view serves.
   const std::string& as_string() const;  // string or file
   std::string& as_string();
+  // Whether the text lies in memory shared with other values (made by shared_text).
+  bool has_shared_text() const { return shared_text_; }
   const Symbol& symbol() const {
     if (!has_symbol()) require(Kind::Word, "word");
     return *symbol_;
@@ -202,19 +243,80 @@ class Value {
  private:
   Kind kind_ = Kind::None;
   bool new_line_ = false;
+  // A string or file whose text lies in shared memory: heap_ points at its first byte (an
+  // aliasing pointer that shares its owner) and text_length_ holds its length.
+  mutable bool shared_text_ = false;
+  std::uint32_t text_length_ = 0;
+  // The payload: inline for the small kinds, else one shared pointer whose type the kind tells
+  // (see on_heap): the text of a string or file (std::string, or the first byte of a shared
+  // text), the Block of a block/paren/path, a Map, bytes, an Object, a Date or a Tuple. One
+  // pointer in a union rather than a variant keeps a value at 24 bytes; documents hold millions.
+  // The pointer is mutable so that as_string() can give a shared text a copy of its own.
   union {
-    std::int64_t raw_ = 0;
+    std::uint64_t raw_[2] = {0, 0};  // the whole payload, for copies of the inline kinds
     bool logic_;
     std::int32_t integer_;
     double float_;
     char32_t char_;
     const Symbol* symbol_;
     TimeOfDay time_;
+    mutable std::shared_ptr<void> heap_;
   };
-  // Larger payloads behind one shared pointer whose type the kind tells: the text of a string
-  // or file (std::string), the Block of a block/paren/path, a Map, bytes, an Object, a Date or a
-  // Tuple. One pointer rather than a variant keeps a value at 32 bytes; documents hold millions.
-  std::shared_ptr<void> heap_;
+
+  static constexpr bool on_heap(Kind k) {
+    switch (k) {
+      case Kind::String:
+      case Kind::File:
+      case Kind::Date:
+      case Kind::Tuple:
+      case Kind::Path:
+      case Kind::Block:
+      case Kind::Paren:
+      case Kind::Map:
+      case Kind::Binary:
+      case Kind::Object:
+        return true;
+      default:
+        return false;
+    }
+  }
+  // Makes the pointer the payload of a value that holds none yet, and sets the kind.
+  void start_heap(Kind kind, std::shared_ptr<void> payload);
+  // Copies `other` into this value, which holds no pointer.
+  void copy_from(const Value& other) {
+    if (on_heap(other.kind_)) {
+      new (&heap_) std::shared_ptr<void>(other.heap_);
+    } else {
+      raw_[0] = other.raw_[0];
+      raw_[1] = other.raw_[1];
+    }
+    copy_flags(other);
+  }
+  // Moves `other` into this value, which holds no pointer; `other` becomes none.
+  void take(Value& other) noexcept {
+    if (on_heap(other.kind_)) {
+      new (&heap_) std::shared_ptr<void>(std::move(other.heap_));
+    } else {
+      raw_[0] = other.raw_[0];
+      raw_[1] = other.raw_[1];
+    }
+    copy_flags(other);
+    other.release();
+  }
+  void copy_flags(const Value& other) noexcept {
+    kind_ = other.kind_;
+    new_line_ = other.new_line_;
+    shared_text_ = other.shared_text_;
+    text_length_ = other.text_length_;
+  }
+  // Drops the payload; the value becomes none (its new-line flag stays).
+  void release() noexcept {
+    if (on_heap(kind_)) heap_.~shared_ptr();
+    kind_ = Kind::None;
+    shared_text_ = false;
+    text_length_ = 0;
+    raw_[0] = raw_[1] = 0;
+  }
 
   template <typename T>
   T& heap_as() const {
@@ -222,6 +324,8 @@ class Value {
   }
 
   void require(Kind k, const char* what) const;
+  void require_text() const;
+  void own_text() const;
 };
 
 // An ordered sequence of values. Positions in the operations below are 1-based, as in the
@@ -306,8 +410,16 @@ bool equal(const Value& a, const Value& b);
 // Strict equality: respects letter case and kind.
 bool strict_equal(const Value& a, const Value& b);
 
-// Copy: shallow for blocks and maps (nested blocks are shared); deep copies nested ones too.
+// A copy of the value: a new block or map whose nested blocks and maps are shared.
 Value copy(const Value& v);
+// A copy of the value and of every block and map nested in it.
 Value deep_copy(const Value& v);
+
+// Hashing of texts that lets a string_view find a std::string key without a copy (tables keyed
+// by text pass it with std::equal_to<>).
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
 
 }  // namespace lorvane

@@ -68,5 +68,45 @@ TEST(FillIndexModelTest, SameDataAsThePlainWalk) {
   }
 }
 
+// Instances whose slots are all filled leave the index and come back from their blocks when
+// growth adds into them or the fill scope points into them: each document, against the walk.
+TEST(FillIndexModelTest, ClosedInstancesComeBackWhenNeeded) {
+  ParserCase c;
+  c.template_text = "n: none lot: [p: none item: [q: none part: [s: none]]]";
+  c.matching =
+      "n: [\"r n\" \"r lot item n\"] p: [\"r lot p\" \"r lot item p\"] "
+      "q: [\"r lot item q\" \"r lot item part q\"] s: [\"r lot item part s\" \"r lot s\"]";
+  c.grow = "lot: [\"lot\"] item: [\"item\"] part: [\"part\"]";
+  c.ignores = "";
+  struct Case {
+    const char* xml;
+    const char* data;  // expected `data`, or empty where only the walk's answer is asked for
+  };
+  const Case cases[] = {
+      // The item closes with its q; the part then grows into it.
+      {"<r><lot><item><q>1</q><part><s>2</s></part></item></lot></r>",
+       "n: none\nlot: [p: none item: [q: \"1\" part: [s: \"2\"]]]"},
+      // A closed item of an earlier lot, a second lot's item after it: values go to the newest.
+      {"<r><lot><item><q>1</q></item></lot><lot><p>3</p><item><q>4</q><part><s>5</s></part>"
+       "<part><s>6</s></part></item></lot></r>",
+       ""},
+      // Closed parts, then values whose slots are all taken, then a new part in the same item.
+      {"<r><lot><item><q>1</q><part><s>2</s></part><part><s>3</s></part><q>9</q><s>8</s>"
+       "<part><s>4</s></part></item><item><part><s>7</s></part></item></lot><n>x</n></r>",
+       ""},
+  };
+  for (const Case& k : cases) {
+    ParserFixture indexed(c);
+    ParserFixture walked(c);
+    parser_runtime(walked.session).use_reference_walk = true;
+    indexed.parse(k.xml);
+    walked.parse(k.xml);
+    EXPECT_EQ(indexed.data_text(), walked.data_text()) << k.xml;
+    if (*k.data) {
+      EXPECT_EQ(indexed.data_text(), k.data) << k.xml;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lorvane::testing

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "store/notation.h"
+
 namespace lorvane {
 
 TEST(ValueTest, RelaxedAndStrictEquality) {
@@ -35,6 +39,48 @@ TEST(ValueTest, CopyIsShallowDeepCopyIsNot) {
   inner.as_block().push_back(Value::integer(2));
   EXPECT_EQ(shallow.as_block().values[0].as_block().size(), 2u);
   EXPECT_EQ(deep.as_block().values[0].as_block().size(), 1u);
+}
+
+// Copies, moves and assignments between every pair of payload forms (inline and behind the
+// pointer), also from a value that lives inside the one assigned to.
+TEST(ValueTest, CopiesMovesAndAssignmentsKeepEveryPayload) {
+  const std::vector<Value> samples = {
+      Value(),
+      Value::integer(-7),
+      Value::number(2.5),
+      Value::word("Lot"),
+      Value::time(TimeOfDay{1, 2, 3, 4}),
+      Value::string("a text longer than the small-string buffer"),
+      Value::file("notice.xml"),
+      Value::date(Date{2024, 4, 14}),
+      Value::block({Value::integer(1), Value::string("x")}),
+      Value::empty_map(),
+  };
+  for (const Value& a : samples) {
+    for (const Value& b : samples) {
+      Value target = a;
+      target = b;
+      EXPECT_TRUE(strict_equal(target, b)) << write(a) << " <- " << write(b);
+      Value source = b;
+      Value moved = a;
+      moved = std::move(source);
+      EXPECT_TRUE(strict_equal(moved, b));
+      EXPECT_TRUE(source.is_none());  // NOLINT(bugprone-use-after-move): the moved-from state
+    }
+    Value self = a;
+    const Value& same = self;
+    self = same;
+    EXPECT_TRUE(strict_equal(self, a));
+    Value built(std::move(self));
+    EXPECT_TRUE(strict_equal(built, a));
+  }
+  // The block held only by the value is replaced by one of its own elements.
+  Value outer = Value::block({Value::block({Value::string("inner")})});
+  outer = outer.as_block().values[0];
+  EXPECT_EQ(write(outer), "[\"inner\"]");
+  Value again = Value::block({Value::string("kept")});
+  again = std::move(again.as_block().values[0]);
+  EXPECT_EQ(again.text(), "kept");
 }
 
 }  // namespace lorvane

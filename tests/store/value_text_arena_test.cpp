@@ -1,0 +1,90 @@
+// Strings whose text lies in a document's arena: they read, compare and write as the strings
+// that own their text, survive the arena's handle, and never let one value's change reach
+// another.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "store/notation.h"
+#include "store/text_arena.h"
+#include "store/value.h"
+
+namespace lorvane {
+namespace {
+
+TEST(ValueTextArenaTest, ReadsComparesAndWritesAsAnOwnedString) {
+  const std::string long_text(100 * 1024, 'x');  // above the size that gets a block of its own
+  for (const std::string& text :
+       {std::string(), std::string("a"), std::string("Заказ \"1\""), long_text}) {
+    auto arena = std::make_shared<TextArena>();
+    const Value shared = arena_string(arena, text);
+    const Value owned = Value::string(text);
+    ASSERT_TRUE(shared.is_string());
+    EXPECT_TRUE(shared.has_shared_text());
+    EXPECT_EQ(shared.text(), text);
+    EXPECT_TRUE(strict_equal(shared, owned));
+    EXPECT_TRUE(equal(shared, owned));
+    EXPECT_EQ(write(shared), write(owned));
+    EXPECT_EQ(form(shared), form(owned));
+  }
+}
+
+TEST(ValueTextArenaTest, TextsStayPutAcrossBlocksAndOutliveTheHandle) {
+  auto arena = std::make_shared<TextArena>();
+  std::vector<Value> values;
+  std::vector<std::string> texts;
+  for (int i = 0; i < 20000; ++i) {
+    texts.push_back(std::to_string(i) +
+                    std::string(static_cast<std::size_t>(i % 97), 'a' + i % 26));
+    values.push_back(arena_string(arena, texts.back()));
+  }
+  EXPECT_GT(arena->bytes(), 256u * 1024u);  // more than one block was taken
+  arena.reset();                            // the values keep the arena
+  for (std::size_t i = 0; i < values.size(); ++i) ASSERT_EQ(values[i].text(), texts[i]) << i;
+}
+
+TEST(ValueTextArenaTest, AChangeGoesToTheChangedValueOnly) {
+  auto arena = std::make_shared<TextArena>();
+  Value changed = arena_string(arena, "abc");
+  const Value other = changed;
+  const Value copied = copy(changed);
+  changed.as_string() += "d";
+  EXPECT_FALSE(changed.has_shared_text());
+  EXPECT_EQ(changed.text(), "abcd");
+  EXPECT_EQ(other.text(), "abc");
+  EXPECT_EQ(copied.text(), "abc");
+  EXPECT_TRUE(copied.has_shared_text());  // an unchanged text is shared, not copied
+
+  // as_string() on a const value gives it a text of its own with the same content.
+  const Value read = arena_string(arena, "xyz");
+  EXPECT_EQ(read.as_string(), "xyz");
+  EXPECT_FALSE(read.has_shared_text());
+}
+
+TEST(ValueTextArenaTest, KeptInArenaMovesOnlyOwnedStrings) {
+  auto arena = std::make_shared<TextArena>();
+  Value owned = Value::string("text");
+  owned.set_new_line(true);
+  const Value kept = kept_in_arena(arena, owned);
+  EXPECT_TRUE(kept.has_shared_text());
+  EXPECT_EQ(kept.text(), "text");
+  EXPECT_TRUE(kept.new_line());
+  for (const Value& other : {Value::integer(3), Value::word("none"), Value::file("a.xml"), kept}) {
+    const Value same = kept_in_arena(arena, other);
+    EXPECT_TRUE(strict_equal(same, other));
+    EXPECT_EQ(same.kind(), other.kind());
+  }
+}
+
+TEST(ValueTextArenaTest, AsAMapKeyFindsTheOwnedSpelling) {
+  auto arena = std::make_shared<TextArena>();
+  Map m;
+  m.put(arena_string(arena, "Key"), Value::integer(1));
+  const Value* found = m.find(Value::string("key"));
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->as_integer(), 1);
+}
+
+}  // namespace
+}  // namespace lorvane

@@ -223,7 +223,7 @@ void change_value_to_value(Session& session, const Value& rule_key, const Value&
 }
 
 std::size_t pairs_injected_at_most(const Session& session, const Value& node_name) {
-  if (database_kind(session.config.target_database) == DatabaseKind::NoSQL) return 0;
+  if (session.config.target_database.is(DatabaseKind::NoSQL)) return 0;
   const Value rules = section_rules(session);
   if (!rules.is_block() || rules.as_block().empty()) return 0;
   const KeyName node(key_text(node_name));

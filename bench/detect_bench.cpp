@@ -201,9 +201,9 @@ int main(int argc, char** argv) {
     session.parser_state.section_name = Value::word("notice");
     session.parser_state.sub_section_name = Value::word("notice_0");
     session.parser_state.file_checksum.reset();
-    parse_file(session);
+    discard(parse_file(session));
   });
-  const double detection = best_of(repetitions, [&] { morphology_analize(session); });
+  const double detection = best_of(repetitions, [&] { discard(morphology_analize(session)); });
 
   // The first pass alone, with and without skipping the fill passes that change nothing.
   const auto read = read_file_content(session);

@@ -22,7 +22,7 @@ MaybeError file_not_found(Session& session, std::string_view message) {
   const auto& path = session.parser_state.file_full_path;
   session.console.line(message, path ? *path : "none");
   if (session.alert) session.alert(session, "File-Not-Found");
-  return make_error("File-Not-Found");
+  return make_error(ErrorId::FileNotFound);
 }
 
 // Whether the detection copy holds one section with one subsection template.

@@ -223,7 +223,7 @@ MaybeError try_to_insert_data_to_db(Session& session, const Value& id, const Doc
 
   if (!session.parser_state.is_source_db_connected || links == nullptr ||
       links->xml_files_statement == nullptr) {
-    return make_error("No-DB-Connection");
+    return make_error(ErrorId::NoDbConnection);
   }
 
   DocumentTransaction transaction(target, transaction_begun);

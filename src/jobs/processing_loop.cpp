@@ -122,7 +122,7 @@ void update_ui_on_state_change(Session& session) {
 
 CountResult odbc_count_request(Session& session) {
   SqlStatement* statement = source_statement(session);
-  if (statement == nullptr) return {0, make_error("No-DB-Connection")};
+  if (statement == nullptr) return {0, make_error(ErrorId::NoDbConnection)};
   std::vector<Value> rows;
   try {
     rows = query_rows(*statement, count_of_unprocessed_files_sql_query(session));
@@ -165,7 +165,7 @@ MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
   while (true) {
     state.is_process_active = true;
     SqlStatement* statement = source_statement(session);
-    if (statement == nullptr) return make_error("No-DB-Connection");
+    if (statement == nullptr) return make_error(ErrorId::NoDbConnection);
     if (!active_sub_configuration(session)) {
       const std::string text =
           "[ERROR] The job has no sub-configuration at job-number in where-condition";
@@ -211,11 +211,11 @@ MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
         if (session.ui == nullptr) {
           for (const auto& chain : state.unknown_tag_list) session.console.line(chain);
         }
-        return failure ? *failure : make_error("unknown-tags");
+        return failure ? *failure : make_error(ErrorId::UnknownTags);
       }
       if (!state.is_process_active) {
         session.console.line("[Warning] Parsing was stopped!");
-        return failure ? *failure : make_error("Parsing was stopped!");
+        return failure ? *failure : make_error(ErrorId::ParsingStopped);
       }
       if (row.size() < 2 || !(row[1].is_string() || row[1].is(Kind::File))) {
         return stop_on_row(session, "[ERROR] xml_path field is NULL");
@@ -271,7 +271,7 @@ MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
       update_ui_on_state_change(session);
       progress.row_finished(state.processed_count);
     }
-    if (!state.is_process_active) return failure ? *failure : make_error("Parsing was stopped!");
+    if (!state.is_process_active) return failure ? *failure : make_error(ErrorId::ParsingStopped);
     if (rows_moved == 0) {
       alert_message_generator(session, "No files for processing");
       session.console.line("[ERROR] No files for processing");

@@ -117,7 +117,7 @@ MaybeError data_to_sql(Session& session, SqlMode mode) {
   if (!session.project_state.project_name) {
     // An error value, not a silent success: a caller must not write or mark an empty result.
     out.line("[ERROR] project no open");
-    return make_error("[ERROR] project no open");
+    return make_error(ErrorId::ProjectNotOpen, "[ERROR] project no open");
   }
   mend_outgoing_document(session);
 

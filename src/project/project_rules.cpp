@@ -130,7 +130,7 @@ void add_section_to_all_rules(Session& session, const Value& new_section_name) {
     const Value content = file == RuleFile::Injection      ? injection
                           : file == RuleFile::TagsMatching ? Value()
                                                            : empty;
-    rules_generator(session, file, *name, new_section_name, content, keep);
+    discard(rules_generator(session, file, *name, new_section_name, content, keep));  // printed
   }
   load_tag_casting_rules(session);
   load_complex_extract_rules(session);
@@ -179,7 +179,7 @@ void add_section_to_all_rules_that_exists_in_data_templates(Session& session) {
     }
   }
   for (const RulesOfFile& rules : files) {
-    if (rules.changed) save_rules(session, rules.path, rules.read.map);
+    if (rules.changed) discard(save_rules(session, rules.path, rules.read.map));  // printed
   }
 }
 
@@ -190,8 +190,8 @@ void remove_section_from_all_rules(Session& session, const Value& section_name) 
   const Value empty = Value::empty_block();
   for (const RuleFile file : {RuleFile::ComplexExtract, RuleFile::DbConstraints, RuleFile::Grow,
                               RuleFile::Injection, RuleFile::TagCasting, RuleFile::TagsMatching}) {
-    rules_generator(session, file, *name, section_name,
-                    file == RuleFile::TagsMatching ? Value() : empty, remove);
+    discard(rules_generator(session, file, *name, section_name,  // printed
+                            file == RuleFile::TagsMatching ? Value() : empty, remove));
   }
 }
 

@@ -7,7 +7,8 @@ namespace lorvane {
 
 TEST(ErrorValueTest, MessageOfOneTextIsTheText) {
   EXPECT_EQ(make_error("File-Not-Found").message(), "File-Not-Found");
-  EXPECT_EQ(make_error("script", "bad-bad", {"a", "b"}).message(), "script bad-bad a b");
+  EXPECT_EQ(make_error(ErrorId::FileNotFound).message(), "File-Not-Found");
+  EXPECT_EQ(library_error(ErrorId::BadBad, {"a", "b"}).message(), "script bad-bad a b");
 }
 
 }  // namespace lorvane

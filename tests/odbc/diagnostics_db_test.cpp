@@ -19,7 +19,7 @@ OdbcError error_of(const std::function<void()>& action) {
     return e;
   }
   ADD_FAILURE() << "no error raised";
-  return OdbcError("none", "none", {});
+  return OdbcError(ErrorId::Failure, {});
 }
 
 TEST_P(Diagnostics, LongMessageArrivesWhole) {

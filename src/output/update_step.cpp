@@ -131,8 +131,8 @@ MaybeError generate_update_query(Session& session, SqlMode mode) {
     return make_error(message);
   }
   if (mode != SqlMode::Database || assignments.empty()) return std::nullopt;
-  if (!session.parser_state.is_target_db_connected || !session.data_insert_statement) {
-    return make_error(ErrorId::NoDbConnection);
+  if (!has_target_connection(session)) {
+    return make_error(ErrorId::TargetNotConnected, "No-DB-Connection");
   }
   try {
     session.data_insert_statement->execute(text);

@@ -144,6 +144,14 @@ TEST_P(ProcessingLoop, AFailureStopsTheRunAndTheQueueAgreesWithTheTarget) {
        "[ERROR] id field is NULL",
        {true, false, false},
        "[Warning] Parsing was stopped!"},
+      {"NULL id after unknown chains",
+       [](LoopRun& r) {
+         r.unknown.insert("f1.xml");
+         r.queue.rows[1].id = Value();
+       },
+       "[ERROR] id field is NULL",
+       {true, false, false},
+       "[ERROR] Can't parse file from DB. There is some unknown-tag-list"},
       {"missing file",
        [](LoopRun& r) { r.missing.insert("f2.xml"); },
        "File-Not-Found",

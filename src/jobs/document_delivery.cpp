@@ -214,6 +214,85 @@ std::string status_update_sql(const Session& session, const std::string& time_st
   return sql;
 }
 
+namespace {
+
+// The transactions of one row: the document's on the target, and the mark's on the source
+// when the target is another database. Members end in reverse order: the mark's first.
+struct RowTransactions {
+  RowTransactions(TargetStatement* target, bool begun, SqlConnection* source)
+      : document(target, begun), mark(source) {}
+  DocumentTransaction document;
+  SourceTransaction mark;
+};
+
+// Runs the delivery step (SQL or the document store) inside an error trap.
+MaybeError deliver_document(Session& session, const DocumentSteps& steps, bool to_nosql) {
+  MaybeError delivered =
+      trapped(to_nosql ? steps.deliver_to_nosql : steps.deliver_to_database, session);
+  if (delivered) return stop_with(session, *delivered, delivered->message());
+  return std::nullopt;
+}
+
+// The status update of row `id`: in the document's transaction when queue and target are one
+// database, otherwise in the source transaction that commits after the target.
+MaybeError mark_row(Session& session, const Value& id, const DocumentSteps& steps,
+                    const std::string& time_stamp, TargetStatement* target_transaction,
+                    RowTransactions& transactions) {
+  DatabaseLinks& links = *session.databases;
+  std::optional<int> percent;
+  std::string statement;
+  const std::vector<Value> id_row{Value::block({id})};
+  try {
+    if (session.config.xml_filling_stat) {
+      percent = steps.filling_percent(session.data);
+      session.console.line("filling_percent_stat:", std::to_string(*percent));
+    }
+    statement = status_update_sql(session, time_stamp, percent);
+    if (target_transaction != nullptr) {
+      target_transaction->execute_prepared(statement, id_row);
+    } else {
+      transactions.mark.begin();
+      links.xml_files_statement->run(statement, id_row);
+    }
+  } catch (const Error& e) {
+    if (is_connection_lost(e)) {
+      return stop_on_lost_connection(session, e, target_transaction ? "target" : "source", id);
+    }
+    const std::string diagnostics = diagnostics_text(e.value());
+    session.console.line("[ERROR] Please check source XML table structure");
+    session.console.line(statement);
+    session.console.line("--");
+    session.console.line(diagnostics);
+    return stop_with(session, e.value(), diagnostics);
+  }
+  return std::nullopt;
+}
+
+// Commits the document, then the mark.
+MaybeError commit_row(Session& session, const Value& id, RowTransactions& transactions) {
+  try {
+    transactions.document.commit();
+  } catch (const Error& e) {
+    // The source transaction rolls back: the row waits.
+    if (is_connection_lost(e)) return stop_on_lost_connection(session, e, "target", id);
+    session.console.line("[ERROR] The document could not be committed:", e.value().message());
+    return stop_with(session, e.value(), e.value().message());
+  }
+  try {
+    transactions.mark.commit();
+  } catch (const Error& e) {
+    // The document is in the target and its row still waits: the next run delivers it again.
+    if (is_connection_lost(e)) return stop_on_lost_connection(session, e, "source", id);
+    session.console.line(
+        "[ERROR] The mark of row " + form(id) + " could not be committed; it is delivered again:",
+        e.value().message());
+    return stop_with(session, e.value(), e.value().message());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 MaybeError try_to_insert_data_to_db(Session& session, const Value& id, const DocumentSteps& steps,
                                     bool transaction_begun) {
   const std::string time_stamp = processing_time_stamp();
@@ -226,64 +305,19 @@ MaybeError try_to_insert_data_to_db(Session& session, const Value& id, const Doc
     return make_error(ErrorId::NoDbConnection);
   }
 
-  DocumentTransaction transaction(target, transaction_begun);
-  MaybeError delivered =
-      trapped(to_nosql ? steps.deliver_to_nosql : steps.deliver_to_database, session);
-  if (delivered) return stop_with(session, *delivered, delivered->message());
-
-  std::optional<int> percent;
-  std::string statement;
-  const std::vector<Value> id_row{Value::block({id})};
   // One database: the mark joins the document's transaction (exactly once). Two databases: the
   // mark waits in a source transaction until the target has committed, so a crash in between
   // delivers the document again instead of losing it.
   const bool status_in_target_transaction = target != nullptr && links->same_database();
-  SourceTransaction source_transaction(
+  RowTransactions transactions(
+      target, transaction_begun,
       status_in_target_transaction ? nullptr : links->sourcedb_connection.get());
-  try {
-    if (session.config.xml_filling_stat) {
-      percent = steps.filling_percent(session.data);
-      session.console.line("filling_percent_stat:", std::to_string(*percent));
-    }
-    statement = status_update_sql(session, time_stamp, percent);
-    if (status_in_target_transaction) {
-      target->execute_prepared(statement, id_row);
-    } else {
-      source_transaction.begin();
-      links->xml_files_statement->run(statement, id_row);
-    }
-  } catch (const Error& e) {
-    if (is_connection_lost(e)) {
-      return stop_on_lost_connection(session, e, status_in_target_transaction ? "target" : "source",
-                                     id);
-    }
-    const std::string diagnostics = diagnostics_text(e.value());
-    session.console.line("[ERROR] Please check source XML table structure");
-    session.console.line(statement);
-    session.console.line("--");
-    session.console.line(diagnostics);
-    return stop_with(session, e.value(), diagnostics);
+  if (MaybeError failed = deliver_document(session, steps, to_nosql)) return failed;
+  if (MaybeError failed = mark_row(session, id, steps, time_stamp,
+                                   status_in_target_transaction ? target : nullptr, transactions)) {
+    return failed;
   }
-
-  try {
-    transaction.commit();
-  } catch (const Error& e) {
-    // The source transaction rolls back: the row waits.
-    if (is_connection_lost(e)) return stop_on_lost_connection(session, e, "target", id);
-    session.console.line("[ERROR] The document could not be committed:", e.value().message());
-    return stop_with(session, e.value(), e.value().message());
-  }
-  try {
-    source_transaction.commit();
-  } catch (const Error& e) {
-    // The document is in the target and its row still waits: the next run delivers it again.
-    if (is_connection_lost(e)) return stop_on_lost_connection(session, e, "source", id);
-    session.console.line(
-        "[ERROR] The mark of row " + form(id) + " could not be committed; it is delivered again:",
-        e.value().message());
-    return stop_with(session, e.value(), e.value().message());
-  }
-  return std::nullopt;
+  return commit_row(session, id, transactions);
 }
 
 }  // namespace lorvane

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lorvane {
@@ -88,6 +89,24 @@ class [[nodiscard]] MaybeError : public std::optional<ErrorValue> {
  public:
   using std::optional<ErrorValue>::optional;
   using std::optional<ErrorValue>::operator=;
+};
+
+// A value, or the error that says why there is none.
+template <typename T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : value_(std::move(value)) {}           // NOLINT(google-explicit-constructor)
+  Result(ErrorValue error) : error_(std::move(error)) {}  // NOLINT(google-explicit-constructor)
+  bool ok() const { return !error_; }
+  // Only when ok().
+  const T& value() const& { return *value_; }
+  T& value() & { return *value_; }
+  // Only when not ok().
+  const ErrorValue& error() const { return *error_; }
+
+ private:
+  std::optional<T> value_;
+  MaybeError error_;
 };
 
 // Drops a result on purpose, where the operation has printed its failure itself and the caller

@@ -42,25 +42,25 @@ std::optional<Value> load_map(Session& session, const std::filesystem::path& fil
   }
   MapFileResult result = read_map_file(file);
   if (!result.ok()) {
-    report_file_problem(session, file, *result.error);
+    report_file_problem(session, file, result.error().message());
     return std::nullopt;
   }
   session.project_state.reported_file_problems.erase(file.string());
-  return result.map;
+  return result.value();
 }
 
 }  // namespace
 
 MapFileResult read_map_file(const std::filesystem::path& file) {
   ReadResult read = read_file(file);
-  if (!read.ok()) return {Value(), "[ERROR] " + read.error->text()};
+  if (!read.ok()) return make_error("[ERROR] " + read.error->text());
   if (!read.value.is_block() && !read.value.is_map())
-    return {Value(), "[ERROR] " + file.string() + ": expected key/value pairs, found " +
-                         std::string(kind_name(read.value.kind()))};
+    return make_error("[ERROR] " + file.string() + ": expected key/value pairs, found " +
+                      std::string(kind_name(read.value.kind())));
   try {
-    return {map_from_pairs(read.value), std::nullopt};
+    return map_from_pairs(read.value);
   } catch (const Error& e) {
-    return {Value(), "[ERROR] " + file.string() + ": " + e.value().message()};
+    return make_error("[ERROR] " + file.string() + ": " + e.value().message());
   }
 }
 
@@ -90,11 +90,11 @@ bool load_data_templates(Session& session) {
   // Template detection fills its own copy, so it gets a map of its own from a second read.
   MapFileResult morphology = read_map_file(file);
   if (!morphology.ok()) {
-    report_file_problem(session, file, *morphology.error);
+    report_file_problem(session, file, morphology.error().message());
     return false;
   }
   session.project_state.data_templates = *templates;
-  session.project_state.data_templates_morphology = morphology.map;
+  session.project_state.data_templates_morphology = morphology.value();
   session.project_state.data_templates_path = file;
   return true;
 }

@@ -14,11 +14,7 @@
 namespace lorvane {
 
 // A project file read and built into a map (Map from pairs), or the one-line reason why not.
-struct MapFileResult {
-  Value map;
-  std::optional<std::string> error;
-  bool ok() const { return !error.has_value(); }
-};
+using MapFileResult = Result<Value>;
 MapFileResult read_map_file(const std::filesystem::path& file);
 
 // load-project-job: "job.txt", read as is (not evaluated) into project_state.job_content.

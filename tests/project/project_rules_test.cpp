@@ -33,8 +33,8 @@ struct RuleFiles : ::testing::Test {
   std::string text(RuleFile f) { return read_text(paths.rule_file(f)); }
   Value rules(RuleFile f) {
     MapFileResult r = read_map_file(paths.rule_file(f));
-    EXPECT_TRUE(r.ok()) << *r.error;
-    return r.map;
+    EXPECT_TRUE(r.ok()) << r.error().message();
+    return r.ok() ? r.value() : Value();
   }
   Value section(RuleFile f, std::string_view name) { return rules(f).as_map().get(name); }
 };

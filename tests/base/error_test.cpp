@@ -11,6 +11,16 @@ TEST(ErrorValueTest, MessageOfOneTextIsTheText) {
   EXPECT_EQ(library_error(ErrorId::BadBad, {"a", "b"}).message(), "script bad-bad a b");
 }
 
+TEST(ErrorValueTest, SqlstatesAreMatchedWholeOrByClass) {
+  const ErrorValue lost = library_error(ErrorId::BadBad, {"ODBC", "[]"}, {"01000", "08S01"});
+  EXPECT_TRUE(lost.has_sqlstate("08S01"));
+  EXPECT_FALSE(lost.has_sqlstate("08"));
+  EXPECT_TRUE(lost.has_sqlstate_class("08"));
+  EXPECT_FALSE(lost.has_sqlstate_class("21"));
+  // The message text never counts as a SQLSTATE.
+  EXPECT_FALSE(make_error("refused: 21000").has_sqlstate("21000"));
+}
+
 }  // namespace lorvane
 
 namespace lorvane {

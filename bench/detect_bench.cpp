@@ -166,10 +166,10 @@ void open_bench_project(Session& session, const fs::path& data_folder) {
   fs::create_directories(session.folders.queries_folder());
   session.project_state.project_name = "bench";
   load_job_config(session);
-  load_data_templates(session);
+  discard(load_data_templates(session));
   for (RuleFile f : {RuleFile::TagsMatching, RuleFile::TagCasting, RuleFile::ComplexExtract,
                      RuleFile::DbConstraints, RuleFile::Grow, RuleFile::Injection}) {
-    load_rule_file(session, f);
+    discard(load_rule_file(session, f));
   }
 }
 
@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
   const std::string content = read ? *read : std::string();
   const auto first_pass = [&](bool skipping) {
     return best_of(repetitions, [&] {
-      load_data_templates(session);
+      discard(load_data_templates(session));
       session.parser_state.check_morphology_mode = true;
       session.parser_state.check_morphology_mode_first_pass = true;
       if (skipping) {

@@ -55,10 +55,11 @@ MaybeError morphology_analize(Session& session) {
   }
   state.file_guid = simple_guid_generator();
 
-  // The detection copy is filled by every detection, so it is read anew each time.
-  load_data_templates(session);
-  load_matching_rules(session);
-  load_tag_casting_rules(session);
+  // The detection copy is filled by every detection, so it is read anew each time. A loader
+  // prints its own failure and keeps the field it had.
+  discard(load_data_templates(session));
+  discard(load_matching_rules(session));
+  discard(load_tag_casting_rules(session));
 
   if (!state.file_full_path) return file_not_found(session, "[ERROR] XML File not specified:");
   if (!file_exists(*state.file_full_path)) {

@@ -347,7 +347,7 @@ bool save_full_job_to_file(Session& session, const JobFields& fields) {
 
 bool discard_job_changes(Session& session) {
   if (refuse_without_project(session)) return false;
-  if (!load_project_job(session)) return false;
+  if (load_project_job(session)) return false;
   Value blocks = where_condition(session);
   auto number = job_number(session);
   session.parser_state.selected_where_condition_content =

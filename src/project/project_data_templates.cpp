@@ -67,7 +67,7 @@ void save_new_sections_struct_and_content(Session& session, std::string_view tem
     return;
   }
   state.file_checksum.reset();
-  load_data_templates(session);
+  discard(load_data_templates(session));  // it prints its failure
 
   for (const Value& section : session.project_state.data_templates.as_map().keys()) {
     if (has_ignore_file(paths.ignores_folder(), section)) continue;

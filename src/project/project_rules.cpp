@@ -132,11 +132,12 @@ void add_section_to_all_rules(Session& session, const Value& new_section_name) {
                                                            : empty;
     discard(rules_generator(session, file, *name, new_section_name, content, keep));  // printed
   }
-  load_tag_casting_rules(session);
-  load_complex_extract_rules(session);
-  load_db_constraints_rules(session);
-  load_grow_rules(session);
-  load_injection_rules_rules(session);
+  // Each loader prints its own failure and keeps the field it had.
+  discard(load_tag_casting_rules(session));
+  discard(load_complex_extract_rules(session));
+  discard(load_db_constraints_rules(session));
+  discard(load_grow_rules(session));
+  discard(load_injection_rules_rules(session));
 }
 
 void add_section_to_all_rules_that_exists_in_data_templates(Session& session) {

@@ -246,8 +246,8 @@ TEST_F(Detection, FirstPassLeavesTheCopyThePlainDispatchLeaves) {
       "<code>c3</code><lot><price>4</price></lot></d>";
 
   const auto first_pass_copy = [&](bool skipping) {
-    load_data_templates(session);
-    load_matching_rules(session);
+    EXPECT_FALSE(load_data_templates(session));
+    EXPECT_FALSE(load_matching_rules(session));
     session.parser_state.check_morphology_mode = true;
     session.parser_state.check_morphology_mode_first_pass = true;
     session.parser_state.file_guid = "GUID-1";
@@ -278,7 +278,7 @@ TEST_P(RememberedTemplate, ALaterFileSkipsDetection) {
   session.config.use_same_morphology_for_same_file_name_pattern = c.by_pattern;
   session.config.use_same_morphology_for_all_files_in_folder = !c.by_pattern;
   install_template_detection(session);
-  load_data_templates(session);
+  EXPECT_FALSE(load_data_templates(session));
   session.parser_state.file_full_path = fixture_xml("order_1.xml");
   ASSERT_FALSE(parse_file(session).has_value()) << out.text();
   ASSERT_EQ(selected(), "orders/order_v2");

@@ -122,23 +122,23 @@ void update_ui_on_state_change(Session& session) {
 
 CountResult odbc_count_request(Session& session) {
   SqlStatement* statement = source_statement(session);
-  if (statement == nullptr) return {0, make_error(ErrorId::NoDbConnection)};
+  if (statement == nullptr) return make_error(ErrorId::NoDbConnection);
   std::vector<Value> rows;
   try {
     rows = query_rows(*statement, count_of_unprocessed_files_sql_query(session));
   } catch (const Error& e) {
     session.console.line("[ERROR] Connection not open or connection error!");
     session.console.line(diagnostics_text(e.value()));
-    return {0, e.value()};
+    return e.value();
   }
   std::optional<std::int64_t> count;
   if (!rows.empty() && rows.front().is_block() && !rows.front().as_block().empty()) {
     count = as_count(rows.front().as_block().values.front());
   }
-  if (!count) return {0, make_error("The count query returned no number")};
+  if (!count) return make_error("The count query returned no number");
   session.console.line("Total count(*):", std::to_string(*count));
   update_ui_on_state_change(session);
-  return {*count, std::nullopt};
+  return *count;
 }
 
 namespace {

@@ -180,11 +180,11 @@ void DatabasePage::discard_job() {
 void DatabasePage::count_files() {
   if (!session_.project_state.project_name || running_ || busy_) return;
   CountResult result = odbc_count_request(session_);
-  if (result.error) {
-    set_message(QString::fromStdString(result.error->message()));
+  if (!result.ok()) {
+    set_message(QString::fromStdString(result.error().message()));
     return;
   }
-  count_->setText(QString::number(result.count));
+  count_->setText(QString::number(result.value()));
 }
 
 void DatabasePage::start_or_stop() {
@@ -258,7 +258,7 @@ void DatabasePage::run() {
     outcome =
         "Not connected to the source database. Tick \"Connect to DB at project opening\" in "
         "the settings, save them and open the project again.";
-    set_message("No-DB-Connection");
+    set_message(QString::fromStdString(error->message()));
   } else if (error) {
     outcome = "Stopped: " + QString::fromStdString(error->message());
   } else {

@@ -23,7 +23,7 @@ enum class ErrorId : std::uint8_t {
   Failure,                 // a failure told by its own text (a file, a parse, a statement)
   FileNotFound,            // "File-Not-Found"
   DataIsEmpty,             // "Error-Data-Is-Empty"
-  NoDbConnection,          // "No-DB-Connection": the source (or the needed) database is not open
+  NoDbConnection,          // "No-DB-Connection": the source database is not connected
   TargetNotConnected,      // "Connection to DB not opened": no target connection for the SQL
   EmptyNosqlCredentials,   // "Empty-NoSQL-credentials"
   UpdateNoDataInRoot,      // "Error-Generation-Update-Statement. No-Data-In-Root"

@@ -335,9 +335,9 @@ RowResult take_row(LoopRun& run, const std::vector<Value>& fields, const std::ve
   return result;
 }
 
-// Takes the rows of one batch this run is to take. Nothing when the next batch is due; the
-// batch's outcome otherwise (a stop, or QueueEmpty when every row was held by other runs: the
-// batch would come back unchanged).
+// Takes the rows of one batch this run is to take. Outcome Rows when the next batch is due;
+// otherwise a stop, or QueueEmpty when every row was held by other runs (the batch would come
+// back unchanged).
 Batch take_batch(LoopRun& run, const std::vector<Value>& rows) {
   Session& session = run.session;
   const std::vector<Value> fields = select_fields(session);

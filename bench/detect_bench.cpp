@@ -166,10 +166,10 @@ void open_bench_project(Session& session, const fs::path& data_folder) {
   fs::create_directories(session.folders.queries_folder());
   session.project_state.project_name = "bench";
   load_job_config(session);
-  load_data_templates(session);
+  discard(load_data_templates(session));
   for (RuleFile f : {RuleFile::TagsMatching, RuleFile::TagCasting, RuleFile::ComplexExtract,
                      RuleFile::DbConstraints, RuleFile::Grow, RuleFile::Injection}) {
-    load_rule_file(session, f);
+    discard(load_rule_file(session, f));
   }
 }
 
@@ -201,16 +201,16 @@ int main(int argc, char** argv) {
     session.parser_state.section_name = Value::word("notice");
     session.parser_state.sub_section_name = Value::word("notice_0");
     session.parser_state.file_checksum.reset();
-    parse_file(session);
+    discard(parse_file(session));
   });
-  const double detection = best_of(repetitions, [&] { morphology_analize(session); });
+  const double detection = best_of(repetitions, [&] { discard(morphology_analize(session)); });
 
   // The first pass alone, with and without skipping the fill passes that change nothing.
   const auto read = read_file_content(session);
   const std::string content = read ? *read : std::string();
   const auto first_pass = [&](bool skipping) {
     return best_of(repetitions, [&] {
-      load_data_templates(session);
+      discard(load_data_templates(session));
       session.parser_state.check_morphology_mode = true;
       session.parser_state.check_morphology_mode_first_pass = true;
       if (skipping) {

@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
         std::cerr << "template detection is not installed\n";
         return 3;
       }
-      session.template_detection->morphology_analize(session);
+      discard(session.template_detection->morphology_analize(session));
       out_bytes += session.parser_state.sub_section_name.is_none() ? 0 : 1;
       continue;
     }

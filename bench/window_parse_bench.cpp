@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
       session.parser_state.file_checksum.reset();
       const std::size_t before = window.event_rounds();
       const auto start = std::chrono::steady_clock::now();
-      parse_file(session);
+      lorvane::discard(parse_file(session));
       const double ms =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
               .count();

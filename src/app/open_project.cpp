@@ -28,19 +28,21 @@ void run_window_event_loop(Session& session) {
   if (session.window_host && session.is_ui_loaded()) session.window_host->run_event_loop();
 }
 
+// Every loader runs: one that fails prints its own message and keeps its field, and the
+// opening goes on with what the others loaded.
 void load_project_files(Session& session) {
   load_job_config(session);
-  load_project_job(session);
-  load_data_templates(session);
+  discard(load_project_job(session));
+  discard(load_data_templates(session));
   // A rule file that got a section: the next parse of the same file runs again.
   if (add_section_to_all_rules_that_exists_in_data_templates(session))
     session.parser_state.file_checksum.reset();
-  load_matching_rules(session);
-  load_tag_casting_rules(session);
-  load_complex_extract_rules(session);
-  load_db_constraints_rules(session);
-  load_grow_rules(session);
-  load_injection_rules_rules(session);
+  discard(load_matching_rules(session));
+  discard(load_tag_casting_rules(session));
+  discard(load_complex_extract_rules(session));
+  discard(load_db_constraints_rules(session));
+  discard(load_grow_rules(session));
+  discard(load_injection_rules_rules(session));
 }
 
 OpenStatus after_startup(Session& session, OpenStatus status) {

@@ -96,7 +96,7 @@ bool convert_single_file(Session& session, const ConversionRequest& request) {
   // Each step prints its own failure; nothing is printed twice.
   if (parse_file(session)) return false;
   if (!holds_parsed_values(session)) {
-    refuse_empty_document(session);
+    discard(refuse_empty_document(session));  // it prints the refusal
     return false;
   }
 

@@ -22,7 +22,7 @@ MaybeError file_not_found(Session& session, std::string_view message) {
   const auto& path = session.parser_state.file_full_path;
   session.console.line(message, path ? *path : "none");
   if (session.alert) session.alert(session, "File-Not-Found");
-  return make_error("File-Not-Found");
+  return make_error(ErrorId::FileNotFound);
 }
 
 // Whether the detection copy holds one section with one subsection template.
@@ -55,10 +55,11 @@ MaybeError morphology_analize(Session& session) {
   }
   state.file_guid = simple_guid_generator();
 
-  // The detection copy is filled by every detection, so it is read anew each time.
-  load_data_templates(session);
-  load_matching_rules(session);
-  load_tag_casting_rules(session);
+  // The detection copy is filled by every detection, so it is read anew each time. A loader
+  // prints its own failure and keeps the field it had.
+  discard(load_data_templates(session));
+  discard(load_matching_rules(session));
+  discard(load_tag_casting_rules(session));
 
   if (!state.file_full_path) return file_not_found(session, "[ERROR] XML File not specified:");
   if (!file_exists(*state.file_full_path)) {

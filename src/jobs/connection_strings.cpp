@@ -18,7 +18,7 @@ bool holds_connection_syntax(std::string_view value) {
 }
 
 ConnectionStringResult refused(std::string message) {
-  return {std::nullopt, std::move(message)};
+  return make_error(std::move(message));
 }
 
 // The name of the first setting whose value the connection string cannot carry, or empty.
@@ -64,7 +64,7 @@ ConnectionStringResult sqlite_connection_string(const Config& config, DatabaseRo
       !key.empty()) {
     return refused(unsafe_message(key));
   }
-  return {"driver={" + driver + "};database=" + path + ";", {}};
+  return "driver={" + driver + "};database=" + path + ";";
 }
 
 ConnectionStringResult postgresql_connection_string(const Config& config) {
@@ -80,10 +80,9 @@ ConnectionStringResult postgresql_connection_string(const Config& config) {
       !key.empty()) {
     return refused(unsafe_message(key));
   }
-  return {"driver={" + config.db_driver + "};server=" + config.db_server +
-              ";port=" + config.db_port + ";database=" + config.db_name + ";uid=" + config.db_user +
-              ";pwd=" + brace_quoted(config.db_pass),
-          {}};
+  return "driver={" + config.db_driver + "};server=" + config.db_server +
+         ";port=" + config.db_port + ";database=" + config.db_name + ";uid=" + config.db_user +
+         ";pwd=" + brace_quoted(config.db_pass);
 }
 
 }  // namespace lorvane

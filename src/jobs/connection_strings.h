@@ -4,22 +4,18 @@
 // could load code).
 #pragma once
 
-#include <optional>
 #include <string>
 
+#include "base/error.h"
 #include "store/config.h"
 
 namespace lorvane {
 
 enum class DatabaseRole { Source, Target };
 
-// A connection string, or the console line that explains why none could be built (no
-// connection is attempted then).
-struct ConnectionStringResult {
-  std::optional<std::string> connection_string;
-  std::string message;  // set when connection_string is empty
-  bool ok() const { return connection_string.has_value(); }
-};
+// A connection string, or the error whose message is the console line that explains why none
+// could be built (no connection is attempted then).
+using ConnectionStringResult = Result<std::string>;
 
 // "driver={NAME};database=PATH;". Refuses empty settings, a missing file and values that hold
 // ";", "{" or "}" (the SQLite driver has no quoting).

@@ -16,8 +16,8 @@ struct DatabaseLinks {
   std::string target_db_odbc_connection_string;
   std::shared_ptr<SqlConnection> sourcedb_connection;
   std::shared_ptr<SqlConnection> targetdb_connection;
-  std::optional<ErrorValue> sourcedb_connection_error;  // the refused attempt, if any
-  std::optional<ErrorValue> targetdb_connection_error;
+  MaybeError sourcedb_connection_error;  // the refused attempt, if any
+  MaybeError targetdb_connection_error;
   // Every source query and status update runs on it.
   std::shared_ptr<SqlStatement> xml_files_statement;
   std::shared_ptr<SqlStatement> data_insert_statement;

@@ -12,19 +12,23 @@ namespace {
 
 constexpr int kSourceStatementTimeoutSeconds = 2 * 60 * 60;
 
+// The connection string built, or nothing after printing why none could be.
+std::optional<std::string> built_or_printed(Session& session, const ConnectionStringResult& built) {
+  if (built.ok()) return built.value();
+  session.console.line(built.error().message());
+  return std::nullopt;
+}
+
 // The connection string of one role, or nothing after printing why.
 std::optional<std::string> connection_string_for(Session& session, DatabaseRole role) {
   const Config& config = session.config;
   const DatabaseName& name =
       role == DatabaseRole::Source ? config.source_database : config.target_database;
-  ConnectionStringResult result;
   switch (name.kind()) {
     case DatabaseKind::SQLite:
-      result = sqlite_connection_string(config, role);
-      break;
+      return built_or_printed(session, sqlite_connection_string(config, role));
     case DatabaseKind::PostgreSQL:
-      result = postgresql_connection_string(config);
-      break;
+      return built_or_printed(session, postgresql_connection_string(config));
     case DatabaseKind::NoSQL:
       if (role == DatabaseRole::Target) {
         session.console.line(
@@ -36,17 +40,13 @@ std::optional<std::string> connection_string_for(Session& session, DatabaseRole 
       session.console.line("Unkonow DB:", name.spelling());
       return std::nullopt;
   }
-  if (!result.ok()) {
-    session.console.line(result.message);
-    return std::nullopt;
-  }
-  return result.connection_string;
+  return std::nullopt;
 }
 
 struct Opened {
   std::shared_ptr<SqlConnection> connection;
   std::shared_ptr<SqlStatement> statement;
-  std::optional<ErrorValue> error;
+  MaybeError error;
 };
 
 // Both drivers run a parameter array row by row (SQLite's prepares each row anew, PostgreSQL's

@@ -208,48 +208,49 @@ std::string status_update_sql(const Session& session, const std::string& time_st
   return sql;
 }
 
-MaybeError try_to_insert_data_to_db(Session& session, const Value& id, const DocumentSteps& steps,
-                                    bool transaction_begun) {
-  const std::string time_stamp = processing_time_stamp();
-  const bool to_nosql = session.config.target_database.is(DatabaseKind::NoSQL);
-  DatabaseLinks* links = session.databases.get();
-  TargetStatement* target = to_nosql ? nullptr : session.data_insert_statement.get();
+namespace {
 
-  if (!session.parser_state.is_source_db_connected || links == nullptr ||
-      links->xml_files_statement == nullptr) {
-    return make_error("No-DB-Connection");
-  }
+// The transactions of one row: the document's on the target, and the mark's on the source
+// when the target is another database. Members end in reverse order: the mark's first.
+struct RowTransactions {
+  RowTransactions(TargetStatement* target, bool begun, SqlConnection* source)
+      : document(target, begun), mark(source) {}
+  DocumentTransaction document;
+  SourceTransaction mark;
+};
 
-  DocumentTransaction transaction(target, transaction_begun);
+// Runs the delivery step (SQL or the document store) inside an error trap.
+MaybeError deliver_document(Session& session, const DocumentSteps& steps, bool to_nosql) {
   MaybeError delivered =
       trapped(to_nosql ? steps.deliver_to_nosql : steps.deliver_to_database, session);
   if (delivered) return stop_with(session, *delivered, delivered->message());
+  return std::nullopt;
+}
 
+// The status update of row `id`: in the document's transaction when queue and target are one
+// database, otherwise in the source transaction that commits after the target.
+MaybeError mark_row(Session& session, const Value& id, const DocumentSteps& steps,
+                    const std::string& time_stamp, TargetStatement* target_transaction,
+                    RowTransactions& transactions) {
+  DatabaseLinks& links = *session.databases;
   std::optional<int> percent;
   std::string statement;
   const std::vector<Value> id_row{Value::block({id})};
-  // One database: the mark joins the document's transaction (exactly once). Two databases: the
-  // mark waits in a source transaction until the target has committed, so a crash in between
-  // delivers the document again instead of losing it.
-  const bool status_in_target_transaction = target != nullptr && links->same_database();
-  SourceTransaction source_transaction(
-      status_in_target_transaction ? nullptr : links->sourcedb_connection.get());
   try {
     if (session.config.xml_filling_stat) {
       percent = steps.filling_percent(session.data);
       session.console.line("filling_percent_stat:", std::to_string(*percent));
     }
     statement = status_update_sql(session, time_stamp, percent);
-    if (status_in_target_transaction) {
-      target->execute_prepared(statement, id_row);
+    if (target_transaction != nullptr) {
+      target_transaction->execute_prepared(statement, id_row);
     } else {
-      source_transaction.begin();
-      links->xml_files_statement->run(statement, id_row);
+      transactions.mark.begin();
+      links.xml_files_statement->run(statement, id_row);
     }
   } catch (const Error& e) {
     if (is_connection_lost(e)) {
-      return stop_on_lost_connection(session, e, status_in_target_transaction ? "target" : "source",
-                                     id);
+      return stop_on_lost_connection(session, e, target_transaction ? "target" : "source", id);
     }
     const std::string diagnostics = diagnostics_text(e.value());
     session.console.line("[ERROR] Please check source XML table structure");
@@ -258,9 +259,13 @@ MaybeError try_to_insert_data_to_db(Session& session, const Value& id, const Doc
     session.console.line(diagnostics);
     return stop_with(session, e.value(), diagnostics);
   }
+  return std::nullopt;
+}
 
+// Commits the document, then the mark.
+MaybeError commit_row(Session& session, const Value& id, RowTransactions& transactions) {
   try {
-    transaction.commit();
+    transactions.document.commit();
   } catch (const Error& e) {
     // The source transaction rolls back: the row waits.
     if (is_connection_lost(e)) return stop_on_lost_connection(session, e, "target", id);
@@ -268,7 +273,7 @@ MaybeError try_to_insert_data_to_db(Session& session, const Value& id, const Doc
     return stop_with(session, e.value(), e.value().message());
   }
   try {
-    source_transaction.commit();
+    transactions.mark.commit();
   } catch (const Error& e) {
     // The document is in the target and its row still waits: the next run delivers it again.
     if (is_connection_lost(e)) return stop_on_lost_connection(session, e, "source", id);
@@ -278,6 +283,35 @@ MaybeError try_to_insert_data_to_db(Session& session, const Value& id, const Doc
     return stop_with(session, e.value(), e.value().message());
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+MaybeError try_to_insert_data_to_db(Session& session, const Value& id, const DocumentSteps& steps,
+                                    bool transaction_begun) {
+  const std::string time_stamp = processing_time_stamp();
+  const bool to_nosql = session.config.target_database.is(DatabaseKind::NoSQL);
+  DatabaseLinks* links = session.databases.get();
+  TargetStatement* target = to_nosql ? nullptr : session.data_insert_statement.get();
+
+  if (!session.parser_state.is_source_db_connected || links == nullptr ||
+      links->xml_files_statement == nullptr) {
+    return make_error(ErrorId::NoDbConnection);
+  }
+
+  // One database: the mark joins the document's transaction (exactly once). Two databases: the
+  // mark waits in a source transaction until the target has committed, so a crash in between
+  // delivers the document again instead of losing it.
+  const bool status_in_target_transaction = target != nullptr && links->same_database();
+  RowTransactions transactions(
+      target, transaction_begun,
+      status_in_target_transaction ? nullptr : links->sourcedb_connection.get());
+  if (MaybeError failed = deliver_document(session, steps, to_nosql)) return failed;
+  if (MaybeError failed = mark_row(session, id, steps, time_stamp,
+                                   status_in_target_transaction ? target : nullptr, transactions)) {
+    return failed;
+  }
+  return commit_row(session, id, transactions);
 }
 
 }  // namespace lorvane

@@ -121,160 +121,275 @@ void update_ui_on_state_change(Session& session) {
 
 CountResult odbc_count_request(Session& session) {
   SqlStatement* statement = source_statement(session);
-  if (statement == nullptr) return {0, make_error("No-DB-Connection")};
+  if (statement == nullptr) return make_error(ErrorId::NoDbConnection);
   std::vector<Value> rows;
   try {
     rows = query_rows(*statement, count_of_unprocessed_files_sql_query(session));
   } catch (const Error& e) {
     session.console.line("[ERROR] Connection not open or connection error!");
     session.console.line(diagnostics_text(e.value()));
-    return {0, e.value()};
+    return e.value();
   }
   std::optional<std::int64_t> count;
   if (!rows.empty() && rows.front().is_block() && !rows.front().as_block().empty()) {
     count = as_count(rows.front().as_block().values.front());
   }
-  if (!count) return {0, make_error("The count query returned no number")};
+  if (!count) return make_error("The count query returned no number");
   session.console.line("Total count(*):", std::to_string(*count));
   update_ui_on_state_change(session);
-  return {*count, std::nullopt};
+  return *count;
 }
 
-MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
-  ParserState& state = session.parser_state;
-  ProgressLine progress(session.ui == nullptr && ProgressLine::stderr_is_terminal());
+namespace {
+
+// One run of the loop: what it keeps from batch to batch.
+struct LoopRun {
+  LoopRun(Session& s, const DocumentSteps& st)
+      : session(s),
+        steps(st),
+        progress(s.ui == nullptr && ProgressLine::stderr_is_terminal()),
+        claim(claim_kind(s)),
+        worker(worker_slot_from_environment()) {}
+  Session& session;
+  const DocumentSteps& steps;
+  ProgressLine progress;
   ExtraColumnFill extra_fill;
-  MaybeError failure;
-  bool counted = false;
-  const ClaimKind claim = claim_kind(session);
-  const std::optional<WorkerSlot> worker = worker_slot_from_environment();
+  const ClaimKind claim;
+  const std::optional<WorkerSlot> worker;
   std::optional<QueueFileLock> queue_lock;
-  if (source_statement(session) != nullptr &&
-      session.config.source_database.is(DatabaseKind::SQLite) && session.config.sqlite_db_path) {
-    auto taken = QueueFileLock::take(*session.config.sqlite_db_path);
-    if (!taken.lock) {
-      session.console.line(taken.refusal);
-      return make_error(taken.refusal);
-    }
-    queue_lock = std::move(taken.lock);
+  bool counted = false;
+};
+
+// What fetching a batch gave: rows to take, an empty queue (the run is done), or a stop.
+struct Batch {
+  enum class Outcome { Rows, QueueEmpty, Stop } outcome = Outcome::Rows;
+  std::vector<Value> rows;
+  MaybeError error;  // why the run stops
+};
+
+// What taking one row gave.
+enum class RowOutcome {
+  Delivered,      // delivered and marked
+  DoneElsewhere,  // another run finished it
+  HeldElsewhere,  // another run holds it: it may come back in the next batch
+  Failed,         // delivery, mark or a raised step failed: the run stops before the next row
+  Stop,           // the run ends at this row (path, parse, empty document)
+};
+struct RowResult {
+  RowOutcome outcome = RowOutcome::Delivered;
+  MaybeError error;
+};
+
+// A SQLite queue is run by one run at a time: the lock on its file is held for the whole run.
+MaybeError lock_sqlite_queue(LoopRun& run) {
+  Session& session = run.session;
+  if (source_statement(session) == nullptr ||
+      !session.config.source_database.is(DatabaseKind::SQLite) || !session.config.sqlite_db_path) {
+    return std::nullopt;
   }
-  if (source_statement(session) != nullptr) warn_of_redelivery(session);
+  auto taken = QueueFileLock::take(*session.config.sqlite_db_path);
+  if (!taken.lock) {
+    session.console.line(taken.refusal);
+    return make_error(taken.refusal);
+  }
+  run.queue_lock = std::move(taken.lock);
+  return std::nullopt;
+}
 
-  while (true) {
-    state.is_process_active = true;
-    SqlStatement* statement = source_statement(session);
-    if (statement == nullptr) return make_error("No-DB-Connection");
-    if (!active_sub_configuration(session)) {
-      const std::string text =
-          "[ERROR] The job has no sub-configuration at job-number in where-condition";
-      session.console.line(text);
-      return make_error(text);
-    }
-    if (progress.enabled() && !counted) {
-      progress.set_total(waiting_rows(session));
-      counted = true;
-    }
+void report_empty_queue(Session& session) {
+  alert_message_generator(session, "No files for processing");
+  session.console.line("[ERROR] No files for processing");
+}
 
-    std::vector<Value> rows;
-    try {
-      rows =
-          query_rows(*statement, claiming_batch_query(claim, generate_full_select_query(session)));
-    } catch (const Error& e) {
-      session.console.line("[ERROR] Connection not open or connection error!");
+// Sets the run flag, runs the batch query and copies its rows.
+Batch fetch_batch(LoopRun& run) {
+  Session& session = run.session;
+  session.parser_state.is_process_active = true;
+  SqlStatement* statement = source_statement(session);
+  if (statement == nullptr) return {Batch::Outcome::Stop, {}, make_error(ErrorId::NoDbConnection)};
+  if (!active_sub_configuration(session)) {
+    const std::string text =
+        "[ERROR] The job has no sub-configuration at job-number in where-condition";
+    session.console.line(text);
+    return {Batch::Outcome::Stop, {}, make_error(text)};
+  }
+  if (run.progress.enabled() && !run.counted) {
+    run.progress.set_total(waiting_rows(session));
+    run.counted = true;
+  }
+  Batch batch;
+  try {
+    batch.rows = query_rows(*statement,
+                            claiming_batch_query(run.claim, generate_full_select_query(session)));
+  } catch (const Error& e) {
+    session.console.line("[ERROR] Connection not open or connection error!");
+    session.console.line(diagnostics_text(e.value()));
+    return {Batch::Outcome::Stop, {}, e.value()};
+  }
+  if (batch.rows.empty()) {
+    report_empty_queue(session);
+    return {Batch::Outcome::QueueEmpty, {}, std::nullopt};
+  }
+  session.parser_state.count = static_cast<int>(batch.rows.size());
+  session.console.line("count-files-in-response:", std::to_string(batch.rows.size()));
+  run.progress.batch_started(session.parser_state.count);
+  return batch;
+}
+
+// Prints why the run does not go on to the next row: the unknown chains the parser met, or the
+// cleared run flag.
+void report_stop_before_row(Session& session) {
+  const ParserState& state = session.parser_state;
+  if (!state.unknown_tag_list.empty()) {
+    session.console.line("[ERROR] Can't parse file from DB. There is some unknown-tag-list");
+    if (session.ui == nullptr) {
+      for (const auto& chain : state.unknown_tag_list) session.console.line(chain);
+    }
+    return;
+  }
+  session.console.line("[Warning] Parsing was stopped!");
+}
+
+// Checked before each row: unknown chains pending or a cleared flag end the run. The error is
+// the failure of an earlier row, if one cleared the flag.
+MaybeError stop_before_row(Session& session, const MaybeError& failure) {
+  const ParserState& state = session.parser_state;
+  if (state.unknown_tag_list.empty() && state.is_process_active) return std::nullopt;
+  report_stop_before_row(session);
+  if (failure) return failure;
+  return make_error(state.unknown_tag_list.empty() ? ErrorId::ParsingStopped
+                                                   : ErrorId::UnknownTags);
+}
+
+// A row whose id is NULL ends the run before it is taken: reported, raised as an alert, the flag
+// cleared, then the run ends as a stop does.
+ErrorValue stop_at_null_id(Session& session) {
+  ErrorValue null_id = stop_on_row(session, "[ERROR] id field is NULL");
+  report_stop_before_row(session);
+  return null_id;
+}
+
+// Parses the row's file and checks the document holds values; the error ends the run with the
+// row still waiting.
+MaybeError parse_row_file(LoopRun& run, const std::string& path_column) {
+  Session& session = run.session;
+  ParserState& state = session.parser_state;
+  state.file_full_path = xml_file_path(session.config.root_xml_folder, path_column);
+  update_ui_on_state_change(session);
+  MaybeError parsed = run.steps.parse(session);
+  if (!parsed && holds_parsed_values(session)) return std::nullopt;
+  state.is_process_active = false;
+  const ErrorValue error = parsed ? *parsed : refuse_empty_document(session);
+  alert_message_generator(session, error.message());
+  session.console.line("[ERROR] Parsing From DB was stoppend because an error:", error.message());
+  return error;
+}
+
+// Claims the row, parses its file, fills the extra columns, delivers the document and marks
+// the row.
+RowResult take_row(LoopRun& run, const std::vector<Value>& fields, const std::vector<Value>& row,
+                   const Value& id) {
+  Session& session = run.session;
+  ParserState& state = session.parser_state;
+  if (row.size() < 2 || !(row[1].is_string() || row[1].is(Kind::File))) {
+    return {RowOutcome::Stop, stop_on_row(session, "[ERROR] xml_path field is NULL")};
+  }
+  RowResult result;
+  try {
+    // Held until the row is marked; a row another run holds or finished is skipped.
+    RowClaim row_claim(session, run.claim, id);
+    if (!row_claim.held()) {
+      run.progress.row_finished(state.processed_count);
+      return {row_claim.held_by_another() ? RowOutcome::HeldElsewhere : RowOutcome::DoneElsewhere,
+              std::nullopt};
+    }
+    if (MaybeError parsed = parse_row_file(run, row[1].as_string())) {
+      return {RowOutcome::Stop, parsed};
+    }
+    fill_extra_columns(session, fields, row, run.extra_fill);
+    result.error =
+        try_to_insert_data_to_db(session, id, run.steps, row_claim.began_target_transaction());
+    if (result.error) {
+      result.outcome = RowOutcome::Failed;
+    } else {
+      ++state.processed_count;
+    }
+  } catch (const Error& e) {
+    // A step raised instead of returning: the run ends with the error's own message and the row
+    // stays waiting (its transaction, if any, was rolled back).
+    result.outcome = RowOutcome::Failed;
+    if (is_connection_lost(e)) {
+      // Raised here only by the row's claim, which runs on the target connection when it locks
+      // the row in the document's transaction.
+      const char* role = run.claim == ClaimKind::RowLock ? "target" : "source";
+      result.error = stop_on_row(session, connection_lost_line(role, id));
       session.console.line(diagnostics_text(e.value()));
-      return e.value();
+    } else {
+      result.error = stop_on_row(session, "[ERROR] " + e.value().message());
     }
-    if (rows.empty()) {
-      alert_message_generator(session, "No files for processing");
-      session.console.line("[ERROR] No files for processing");
-      return std::nullopt;
+  }
+  update_ui_on_state_change(session);
+  run.progress.row_finished(state.processed_count);
+  return result;
+}
+
+// Takes the rows of one batch this run is to take. Outcome Rows when the next batch is due;
+// otherwise a stop, or QueueEmpty when every row was held by other runs (the batch would come
+// back unchanged).
+Batch take_batch(LoopRun& run, const std::vector<Value>& rows) {
+  Session& session = run.session;
+  const std::vector<Value> fields = select_fields(session);
+  MaybeError failure;  // a row's failure: the run stops before the next row
+  int rows_moved = 0;  // rows this run took or found finished by another run
+  const auto [first_row, end_row] = worker_share(rows.size(), run.claim, run.worker);
+  for (std::size_t at = first_row; at < end_row; ++at) {
+    const std::vector<Value> row =
+        rows[at].is_block() ? rows[at].as_block().values : std::vector<Value>{};
+    const Value id = row.empty() ? Value() : row[0];
+    if (id.is_none()) return {Batch::Outcome::Stop, {}, stop_at_null_id(session)};
+    if (MaybeError stop = stop_before_row(session, failure)) {
+      return {Batch::Outcome::Stop, {}, std::move(stop)};
     }
-    state.count = static_cast<int>(rows.size());
-    session.console.line("count-files-in-response:", std::to_string(rows.size()));
-    progress.batch_started(state.count);
-    const std::vector<Value> fields = select_fields(session);
-    // Rows this run took or found finished by another run; a batch of rows all held by other
-    // runs would come back unchanged, so it ends this run as an empty queue does.
-    int rows_moved = 0;
 
-    const auto [first_row, end_row] = worker_share(rows.size(), claim, worker);
-    for (std::size_t at = first_row; at < end_row; ++at) {
-      const Value& row_value = rows[at];
-      const std::vector<Value> row =
-          row_value.is_block() ? row_value.as_block().values : std::vector<Value>{};
-      const Value id = row.empty() ? Value() : row[0];
-      if (id.is_none()) failure = stop_on_row(session, "[ERROR] id field is NULL");
-      if (!state.unknown_tag_list.empty()) {
-        session.console.line("[ERROR] Can't parse file from DB. There is some unknown-tag-list");
-        if (session.ui == nullptr) {
-          for (const auto& chain : state.unknown_tag_list) session.console.line(chain);
-        }
-        return failure ? *failure : make_error("unknown-tags");
-      }
-      if (!state.is_process_active) {
-        session.console.line("[Warning] Parsing was stopped!");
-        return failure ? *failure : make_error("Parsing was stopped!");
-      }
-      if (row.size() < 2 || !(row[1].is_string() || row[1].is(Kind::File))) {
-        return stop_on_row(session, "[ERROR] xml_path field is NULL");
-      }
-
-      try {
-        // Held until the row is marked; a row another run holds or finished is skipped.
-        RowClaim row_claim(session, claim, id);
-        if (!row_claim.held()) {
-          rows_moved += row_claim.held_by_another() ? 0 : 1;
-          progress.row_finished(state.processed_count);
-          continue;
-        }
+    RowResult taken = take_row(run, fields, row, id);
+    switch (taken.outcome) {
+      case RowOutcome::Delivered:
+      case RowOutcome::DoneElsewhere:
         ++rows_moved;
-        state.file_full_path = xml_file_path(session.config.root_xml_folder, row[1].as_string());
-        update_ui_on_state_change(session);
-        MaybeError parsed = steps.parse(session);
-        if (parsed) {
-          state.is_process_active = false;
-          const std::string text = parsed->message();
-          alert_message_generator(session, text);
-          session.console.line("[ERROR] Parsing From DB was stoppend because an error:", text);
-          return parsed;
-        }
-        if (!holds_parsed_values(session)) {
-          state.is_process_active = false;
-          const ErrorValue empty = refuse_empty_document(session);
-          alert_message_generator(session, empty.message());
-          session.console.line("[ERROR] Parsing From DB was stoppend because an error:",
-                               empty.message());
-          return empty;
-        }
-        fill_extra_columns(session, fields, row, extra_fill);
-        if (MaybeError delivered = try_to_insert_data_to_db(session, id, steps,
-                                                            row_claim.began_target_transaction())) {
-          failure = delivered;
-        } else {
-          ++state.processed_count;
-        }
-      } catch (const Error& e) {
-        // A step raised instead of returning: the run ends with the error's own message and
-        // the row stays waiting (its transaction, if any, was rolled back).
-        if (is_connection_lost(e)) {
-          // Raised here only by the row's claim, which runs on the target connection when it
-          // locks the row in the document's transaction.
-          const char* role = claim == ClaimKind::RowLock ? "target" : "source";
-          failure = stop_on_row(session, connection_lost_line(role, id));
-          session.console.line(diagnostics_text(e.value()));
-        } else {
-          failure = stop_on_row(session, "[ERROR] " + e.value().message());
-        }
-      }
-      update_ui_on_state_change(session);
-      progress.row_finished(state.processed_count);
+        break;
+      case RowOutcome::HeldElsewhere:
+        break;
+      case RowOutcome::Failed:
+        ++rows_moved;
+        failure = std::move(taken.error);
+        break;
+      case RowOutcome::Stop:
+        return {Batch::Outcome::Stop, {}, std::move(taken.error)};
     }
-    if (!state.is_process_active) return failure ? *failure : make_error("Parsing was stopped!");
-    if (rows_moved == 0) {
-      alert_message_generator(session, "No files for processing");
-      session.console.line("[ERROR] No files for processing");
-      return std::nullopt;
-    }
+  }
+  if (!session.parser_state.is_process_active) {
+    return {Batch::Outcome::Stop,
+            {},
+            failure ? std::move(failure) : MaybeError(make_error(ErrorId::ParsingStopped))};
+  }
+  if (rows_moved == 0) {
+    report_empty_queue(session);
+    return {Batch::Outcome::QueueEmpty, {}, std::nullopt};
+  }
+  return {Batch::Outcome::Rows, {}, std::nullopt};
+}
+
+}  // namespace
+
+MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
+  LoopRun run(session, steps);
+  if (MaybeError refused = lock_sqlite_queue(run)) return refused;
+  if (source_statement(session) != nullptr) warn_of_redelivery(session);
+  while (true) {
+    const Batch batch = fetch_batch(run);
+    if (batch.outcome != Batch::Outcome::Rows) return batch.error;
+    const Batch taken = take_batch(run, batch.rows);
+    if (taken.outcome != Batch::Outcome::Rows) return taken.error;
   }
 }
 

@@ -19,11 +19,9 @@ namespace lorvane {
 // chains, parse, delivery, status update, or a stop by the user).
 MaybeError run_processing_loop(Session& session, const DocumentSteps& steps);
 
-struct CountResult {
-  std::int64_t count = 0;
-  MaybeError error;
-};
-// odbc-count-request: the number of waiting rows.
+using CountResult = Result<std::int64_t>;
+// odbc-count-request: the number of waiting rows, or the error (No-DB-Connection without a
+// message; a refused query after its lines).
 CountResult odbc_count_request(Session& session);
 
 // start-stop-db-processing: the Start/Stop toggle of the main window.

@@ -241,7 +241,7 @@ void bind_columns(StatementRecord& stmt) {
     ColumnRecord& c = stmt.columns[i];
     const std::int64_t bytes = static_cast<std::int64_t>(window) * c.slot;
     if (c.slot < 0 || bytes > std::numeric_limits<std::int32_t>::max())
-      raise_odbc("internal", "limit-hit", {Value::word("ODBC")});
+      raise_odbc(ErrorId::LimitHit, {Value::word("ODBC")});
     try {
       c.buffer.assign(static_cast<std::size_t>(bytes), 0);
       c.indicators.assign(window, 0);

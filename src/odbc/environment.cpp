@@ -164,7 +164,7 @@ Value get_drivers(EnvironmentRecord& env) {
 }
 
 Value get_sources(EnvironmentRecord& env, bool user, bool system) {
-  if (user && system) raise_odbc("script", "bad-refines");
+  if (user && system) raise_odbc(ErrorId::BadRefines);
   Value listing;
   {
     EnvironmentUse use(env);
@@ -177,7 +177,7 @@ Value get_sources(EnvironmentRecord& env, bool user, bool system) {
 }
 
 Value environment_query(EnvironmentRecord& env) {
-  if (env.handle == nullptr) raise_odbc("access", "no-port-action");
+  if (env.handle == nullptr) raise_odbc(ErrorId::NoPortAction);
   return about_entity(env, false);
 }
 

@@ -72,14 +72,21 @@ std::vector<std::string> texts_of(const std::vector<Value>& args) {
   for (const auto& a : args) texts.push_back(describe(a));
   return texts;
 }
+
+// The SQLSTATEs of a `bad-bad` error's diagnostic records (its second argument).
+std::vector<std::string> sqlstates_of(ErrorId id, const std::vector<Value>& args) {
+  std::vector<std::string> states;
+  if (id != ErrorId::BadBad || args.size() < 2) return states;
+  for (auto& d : diagnostics_of(args[1])) states.push_back(std::move(d.sqlstate));
+  return states;
+}
 }  // namespace
 
-OdbcError::OdbcError(std::string category, std::string id, std::vector<Value> args)
-    : Error(make_error(std::move(category), std::move(id), texts_of(args))),
-      args_(std::move(args)) {}
+OdbcError::OdbcError(ErrorId id, std::vector<Value> args)
+    : Error(library_error(id, texts_of(args), sqlstates_of(id, args))), args_(std::move(args)) {}
 
-void raise_odbc(std::string category, std::string id, std::vector<Value> args) {
-  throw OdbcError(std::move(category), std::move(id), std::move(args));
+void raise_odbc(ErrorId id, std::vector<Value> args) {
+  throw OdbcError(id, std::move(args));
 }
 
 }  // namespace lorvane::odbc

@@ -1,6 +1,7 @@
 // Errors of the ODBC library. Every failure is raised as an OdbcError: a lorvane::Error whose
-// ErrorValue holds the category, the id and the arguments formed as text, and which also keeps
-// the arguments as values (the diagnostic records of `bad-bad` are its second argument).
+// ErrorValue holds the id, the arguments formed as text and, for `bad-bad`, the SQLSTATE of
+// each diagnostic record; it also keeps the arguments as values (the diagnostic records of
+// `bad-bad` are its second argument).
 #pragma once
 
 #include <cstdint>
@@ -25,9 +26,10 @@ std::vector<Diagnostic> diagnostics_of(const Value& errors_block);
 
 class OdbcError : public Error {
  public:
-  OdbcError(std::string category, std::string id, std::vector<Value> args);
-  const std::string& category() const { return value().category; }
-  const std::string& id() const { return value().id; }
+  OdbcError(ErrorId id, std::vector<Value> args);
+  // The category and id words ("script", "bad-bad").
+  std::string category() const { return std::string(category_word(value().id)); }
+  std::string id() const { return std::string(id_word(value().id)); }
   // 1-based argument, none beyond the last.
   Value arg(std::size_t n) const { return n >= 1 && n <= args_.size() ? args_[n - 1] : Value(); }
   const std::vector<Value>& args() const { return args_; }
@@ -38,7 +40,7 @@ class OdbcError : public Error {
   std::vector<Value> args_;
 };
 
-[[noreturn]] void raise_odbc(std::string category, std::string id, std::vector<Value> args = {});
+[[noreturn]] void raise_odbc(ErrorId id, std::vector<Value> args = {});
 
 // Short plain text of a value for error messages (strings quoted, blocks bracketed).
 std::string describe(const Value& v);

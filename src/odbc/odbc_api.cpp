@@ -54,11 +54,11 @@ void collect_diagnostics(SQLSMALLINT handle_type, SQLHANDLE handle, Record& into
 }
 
 void raise_invalid_handle(Record& record) {
-  raise_odbc("script", "invalid-arg", {record.self()});
+  raise_odbc(ErrorId::InvalidArg, {record.self()});
 }
 
 void raise_bad_bad(Record& record) {
-  raise_odbc("script", "bad-bad", {Value::word("ODBC"), deep_copy(record.errors)});
+  raise_odbc(ErrorId::BadBad, {Value::word("ODBC"), deep_copy(record.errors)});
 }
 
 void check_default(SQLRETURN rc, Record& record) {
@@ -71,11 +71,11 @@ void check_success_only(SQLRETURN rc, Record& record) {
 }
 
 void check_close(SQLRETURN rc, Record& record) {
-  if (!succeeded(rc)) raise_odbc("access", "cannot-close", {record.self()});
+  if (!succeeded(rc)) raise_odbc(ErrorId::CannotClose, {record.self()});
 }
 
 void raise_no_memory() {
-  raise_odbc("internal", "no-memory");
+  raise_odbc(ErrorId::NoMemory);
 }
 
 std::u16string wide(std::string_view utf8) {

@@ -71,12 +71,12 @@ std::optional<RecordType> Port::kind() const {
 }
 
 Record& Port::require_open() {
-  if (!state_) raise_odbc("access", "not-open", {Value::object(shared_from_this())});
+  if (!state_) raise_odbc(ErrorId::NotOpen, {Value::object(shared_from_this())});
   return *state_;
 }
 
 void Port::no_action() {
-  raise_odbc("access", "no-port-action", {Value::object(shared_from_this())});
+  raise_odbc(ErrorId::NoPortAction, {Value::object(shared_from_this())});
 }
 
 ConnectionRecord& Port::connection() {
@@ -175,7 +175,7 @@ Value Port::insert_into_connection(const Value& request) {
   if (!values.empty() && values[0].is_string()) {
     return Value::string(detail::translate_statement(conn, values[0].as_string()));
   }
-  raise_odbc("script", "invalid-arg", {request});
+  raise_odbc(ErrorId::InvalidArg, {request});
 }
 
 namespace {
@@ -206,7 +206,7 @@ Value Port::insert_into_statement(const Value& request, std::optional<int> part)
     return detail::describe_result(stmt);
   }
   auto sql = sql_request(request);
-  if (!sql) raise_odbc("script", "invalid-arg", {request});
+  if (!sql) raise_odbc(ErrorId::InvalidArg, {request});
   reset_statement(stmt);
   if (part) stmt.window = *part;
   const bool same = stmt.sql.is_string() && &stmt.sql.as_string() == &sql->text.as_string();
@@ -234,13 +234,13 @@ std::shared_ptr<Port> Port::change(const Value& assignments) {
       else if (fields.is_string())
         r.assign("catalog", fields);
       else
-        raise_odbc("script", "invalid-arg", {assignments});
+        raise_odbc(ErrorId::InvalidArg, {assignments});
       break;
     case RecordType::Statement:
       if (fields.is_block())
         assign_fields(r, fields);
       else
-        raise_odbc("script", "invalid-arg", {assignments});
+        raise_odbc(ErrorId::InvalidArg, {assignments});
       break;
     case RecordType::Cursor: {
       auto stmt = cursor().statement.lock();
@@ -250,7 +250,7 @@ std::shared_ptr<Port> Port::change(const Value& assignments) {
       else if (fields.is_string())
         detail::name_cursor(*stmt, fields.as_string());
       else
-        raise_odbc("script", "invalid-arg", {assignments});
+        raise_odbc(ErrorId::InvalidArg, {assignments});
       break;
     }
     default:
@@ -415,7 +415,7 @@ Value Port::pick(const Value& column) {
           equal_ignoring_case(c.word_name.spelling(), column.spelling()))
         number = static_cast<int>(i) + 1;
     }
-    if (number == 0) raise_odbc("script", "invalid-arg", {column});
+    if (number == 0) raise_odbc(ErrorId::InvalidArg, {column});
     if (stmt->bookmarks) --number;  // the ODBC number of the record found
   }
   return detail::fetch_value(*stmt, number);

@@ -64,11 +64,10 @@ Value positive_timeout() {
 }
 
 [[noreturn]] void expect_type(std::string_view field, Value accepted) {
-  raise_odbc("script", "expect-type",
-             {Value::word("the"), Value::word(field), std::move(accepted)});
+  raise_odbc(ErrorId::ExpectType, {Value::word("the"), Value::word(field), std::move(accepted)});
 }
 [[noreturn]] void locked(std::string_view field) {
-  raise_odbc("script", "locked-word", {Value::word(field)});
+  raise_odbc(ErrorId::LockedWord, {Value::word(field)});
 }
 
 bool positive_number_or_time(const Value& v) {
@@ -351,9 +350,9 @@ Value CursorRecord::get(std::string_view f) const {
 void assign_fields(Record& record, const Value& pairs) {
   const auto& values = pairs.as_block().values;
   for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
-    if (!values[i].has_symbol()) raise_odbc("script", "invalid-arg", {values[i]});
+    if (!values[i].has_symbol()) raise_odbc(ErrorId::InvalidArg, {values[i]});
     const std::string field = values[i].spelling();
-    if (!record.has_field(field)) raise_odbc("script", "invalid-path", {Value::word(field)});
+    if (!record.has_field(field)) raise_odbc(ErrorId::InvalidPath, {Value::word(field)});
     record.assign(field, values[i + 1]);
   }
 }

@@ -153,13 +153,13 @@ std::optional<SqlRequest> sql_request(const Value& request) {
 void check_parameter_rows(const std::vector<Value>& rows) {
   for (const auto& row : rows) {
     if (!row.is_block()) {
-      raise_odbc("script", "expect-val",
+      raise_odbc(ErrorId::ExpectVal,
                  {Value::word("block!"), Value::word(std::string(kind_name(row.kind())) + "!")});
     }
   }
   const std::size_t width = rows.front().as_block().size();
   for (const auto& row : rows) {
-    if (row.as_block().size() != width) raise_odbc("script", "invalid-arg", {rows.back()});
+    if (row.as_block().size() != width) raise_odbc(ErrorId::InvalidArg, {rows.back()});
   }
   for (std::size_t p = 0; p < width; ++p) {
     int seen = -1;
@@ -170,7 +170,7 @@ void check_parameter_rows(const std::vector<Value>& rows) {
       if (seen == -1)
         seen = k;
       else if (seen != k)
-        raise_odbc("script", "not-same-type");
+        raise_odbc(ErrorId::NotSameType);
     }
   }
 }

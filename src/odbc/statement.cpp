@@ -121,7 +121,7 @@ void abandon_statement(StatementRecord& stmt) noexcept {
 }
 
 void set_access(StatementRecord& stmt, Access access) {
-  if (access == Access::Keyset) raise_odbc("internal", "not-done");
+  if (access == Access::Keyset) raise_odbc(ErrorId::NotDone);
   SQLULEN type = access == Access::Dynamic  ? SQL_CURSOR_DYNAMIC
                  : access == Access::Static ? SQL_CURSOR_STATIC
                                             : SQL_CURSOR_FORWARD_ONLY;

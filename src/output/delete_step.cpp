@@ -79,9 +79,10 @@ MaybeError generate_delete_query(Session& session, SqlMode mode) {
   }
 
   if (mode != SqlMode::Database) return std::nullopt;
-  if (!session.parser_state.is_target_db_connected || !session.data_insert_statement) {
-    session.console.line("[ERROR] Connection to DB not opened");
-    return std::nullopt;
+  if (!has_target_connection(session)) {
+    const ErrorValue not_connected = make_error(ErrorId::TargetNotConnected);
+    session.console.line("[ERROR] " + not_connected.message());
+    return not_connected;
   }
   for (const auto& statement : statements) {
     try {

@@ -11,7 +11,9 @@
 namespace lorvane {
 
 // generate-delete-query: fills session.list_of_delete_queries (each statement and LF); nothing,
-// or the error whose text is the message (E0 to E3, or the database's refusal).
+// or the error whose text is the message (E0 to E3, or the database's refusal). In database
+// mode without a target connection it prints "[ERROR] Connection to DB not opened" and fails
+// with ErrorId::TargetNotConnected: nothing was deleted.
 MaybeError generate_delete_query(Session& session, SqlMode mode);
 
 inline constexpr const char* kDeleteAdvice =

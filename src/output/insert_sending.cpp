@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "output/statement_errors.h"
+#include "base/error.h"
 #include "output/strict_equality.h"
 
 namespace lorvane {
@@ -85,9 +85,10 @@ bool has_repeated_key(const InsertStatement& insert, const std::vector<Value>& r
   return false;
 }
 
-// The refusal of an upsert that met one conflict key twice (SQLSTATE 21000 in the diagnostics).
+// The refusal of an upsert that met one conflict key twice (SQLSTATE 21000, cardinality
+// violation).
 bool is_repeated_key_refusal(const Error& e) {
-  return diagnostics_text(e.value()).find("\"21000\"") != std::string::npos;
+  return e.value().has_sqlstate("21000");
 }
 
 void send_row_lists(TargetStatement& target, const InsertStatement& insert,

@@ -116,7 +116,7 @@ MaybeError send_json_to_nosql(Session& session) {
   out.line("send-json-to-nosql");
   if (strip_blanks(session.config.nosql_url).empty()) {
     out.line("[ERROR] Empty-NoSQL-credentials");
-    return make_error("Empty-NoSQL-credentials");
+    return make_error(ErrorId::EmptyNosqlCredentials);
   }
   if (is_empty_document(session.data)) {
     return refuse_empty_document(session);

@@ -31,7 +31,7 @@ bool holds_parsed_values(const Session& session) {
 
 ErrorValue refuse_empty_document(Session& session) {
   session.console.line("[ERROR] data is empty or document not parsed");
-  return make_error("Error-Data-Is-Empty");
+  return make_error(ErrorId::DataIsEmpty);
 }
 
 }  // namespace lorvane

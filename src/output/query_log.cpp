@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <system_error>
 
 #include <unistd.h>
 
+#include "base/error.h"
 #include "store/notation.h"
 
 namespace lorvane {
@@ -44,8 +44,7 @@ bool ensure_folder(Session& session) {
 // log. Unlike write_file_atomically it does not sync to disk: the log is rewritten for every
 // document of a queue, and two syncs per document would cost more than the conversion itself.
 // After a power loss the log may be the previous one or missing, never partial.
-std::optional<std::string> replace_log(const Session& session, const fs::path& file,
-                                       std::string_view text) {
+MaybeError replace_log(const Session& session, const fs::path& file, std::string_view text) {
   // A temporary file of this process and session: several processes (workers of one queue)
   // write the same log, and each rename then replaces it with one whole text.
   fs::path temp = file;
@@ -59,7 +58,7 @@ std::optional<std::string> replace_log(const Session& session, const fs::path& f
       const std::string reason = std::strerror(errno);  // before the clean-up can change errno
       std::error_code ec;
       fs::remove(temp, ec);
-      return "Cannot write file " + file.string() + " (write): " + reason;
+      return make_error("Cannot write file " + file.string() + " (write): " + reason);
     }
   }
   std::error_code ec;
@@ -68,7 +67,7 @@ std::optional<std::string> replace_log(const Session& session, const fs::path& f
     const std::string reason = ec.message();  // the clean-up below reuses the error code
     std::error_code ignored;
     fs::remove(temp, ignored);
-    return "Cannot write file " + file.string() + " (rename): " + reason;
+    return make_error("Cannot write file " + file.string() + " (rename): " + reason);
   }
   return std::nullopt;
 }
@@ -87,7 +86,7 @@ void write_last_insert_query(Session& session, const std::string& text) {
   if (!has_queries_folder(session) || !ensure_folder(session)) return;
   const fs::path file = log_file(session, kLastInsertQueryFile);
   if (auto problem = replace_log(session, file, text)) {
-    session.console.line("[WARNING] Can't write the query log:", *problem);
+    session.console.line("[WARNING] Can't write the query log:", problem->message());
   }
 }
 

@@ -48,6 +48,7 @@ MaybeError run_insert_path(Session& session, SqlMode mode) {
   // The SQL text: the DELETE part, an empty line, then each table's INSERT in plain-text mode.
   std::string sql = session.list_of_delete_queries + "\n";
   std::vector<std::string> failed_tables;
+  const bool connected = mode == SqlMode::PlainText || has_target_connection(session);
   for (const FlatTable& table : flat_tables(session.flat_data)) {
     InsertStatement insert{table.name, table.columns, table_uniqueness_rule(session, table.name)};
     const std::vector<Value> rows = rows_to_send(*table.rows, insert.has_conflict_clause());
@@ -62,10 +63,13 @@ MaybeError run_insert_path(Session& session, SqlMode mode) {
       sql += "\n\n";
       continue;
     }
+    if (!connected) {
+      report_failed_insert(session, insert, rows,
+                           make_error(ErrorId::TargetNotConnected).message());
+      failed_tables.push_back(table.name);
+      continue;
+    }
     try {
-      if (!session.parser_state.is_target_db_connected || !session.data_insert_statement) {
-        raise("Connection to DB not opened");
-      }
       send_insert(*session.data_insert_statement, insert, rows);
     } catch (const Error& e) {
       report_failed_insert(session, insert, rows, diagnostics_text(e.value()));
@@ -79,7 +83,8 @@ MaybeError run_insert_path(Session& session, SqlMode mode) {
   if (!failed_tables.empty()) {
     std::string names;
     for (const auto& t : failed_tables) names += (names.empty() ? "" : " ") + t;
-    return make_error("INSERT failed for table: " + names + ". See error-query.txt");
+    return make_error(connected ? ErrorId::Failure : ErrorId::TargetNotConnected,
+                      "INSERT failed for table: " + names + ". See error-query.txt");
   }
   return std::nullopt;
 }
@@ -117,7 +122,7 @@ MaybeError data_to_sql(Session& session, SqlMode mode) {
   if (!session.project_state.project_name) {
     // An error value, not a silent success: a caller must not write or mark an empty result.
     out.line("[ERROR] project no open");
-    return make_error("[ERROR] project no open");
+    return make_error(ErrorId::ProjectNotOpen, "[ERROR] project no open");
   }
   mend_outgoing_document(session);
 
@@ -130,13 +135,17 @@ MaybeError data_to_sql(Session& session, SqlMode mode) {
     return failure;
   }
 
+  MaybeError not_connected;
   if (session.config.delete_data_before_insert &&
       !(tag && contains_ignoring_case(*tag, "update_"))) {
     out.line("DELETE query generated");
-    if (auto failure = generate_delete_query(session, mode)) {
-      out.line("[ERROR] in DELETE query", failure->message());
+    not_connected = generate_delete_query(session, mode);
+    // Without a target the DELETE step has said so and the INSERT step goes on to fail the
+    // same way for every table; any other DELETE failure stops here.
+    if (not_connected && not_connected->id != ErrorId::TargetNotConnected) {
+      out.line("[ERROR] in DELETE query", not_connected->message());
       session.full_plain_text_sql.clear();
-      return failure;
+      return not_connected;
     }
   }
 
@@ -146,7 +155,9 @@ MaybeError data_to_sql(Session& session, SqlMode mode) {
              failure->message());
     return failure;
   }
-  return std::nullopt;
+  // Nothing was sent: with no target connected the document is not delivered, even when the
+  // INSERT step had no table to fail on.
+  return not_connected;
 }
 
 }  // namespace lorvane

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "core/session.h"
 
 namespace lorvane {
 
@@ -12,6 +13,12 @@ namespace lorvane {
 inline std::string diagnostics_text(const ErrorValue& error) {
   if (error.args.size() >= 2 && !error.args[1].empty()) return error.args[1];
   return error.message();
+}
+
+// Whether the SQL step can run statements on the target: connected, with its statement open.
+// Without it the DELETE, INSERT and UPDATE steps each fail with ErrorId::TargetNotConnected.
+inline bool has_target_connection(const Session& session) {
+  return session.parser_state.is_target_db_connected && session.data_insert_statement != nullptr;
 }
 
 }  // namespace lorvane

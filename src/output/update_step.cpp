@@ -80,13 +80,13 @@ MaybeError generate_update_query(Session& session, SqlMode mode) {
   });
   if (members.empty()) {
     out.line("ERROR Generation UPDATE stetement. no data in root");
-    return make_error("Error-Generation-Update-Statement. No-Data-In-Root");
+    return make_error(ErrorId::UpdateNoDataInRoot);
   }
 
   const std::string tag = template_tag(session).value_or("");
   if (!contains_ignoring_case(tag, "update_")) {
     out.line("[ERROR] Tag should have format: update_tableName Example: update_customers");
-    return make_error("Wrong-Tag-Format");
+    return make_error(ErrorId::WrongTagFormat);
   }
   const std::string table = table_of_tag(tag);
   const auto rule = table_uniqueness_rule(session, table);
@@ -95,7 +95,7 @@ MaybeError generate_update_query(Session& session, SqlMode mode) {
                   : "[ERROR] Can't generate UPDATE query no constraints db-constraints-rules for "
                     "table:",
              table);
-    return make_error("No-DB-Uniq-Key-Constraints");
+    return make_error(ErrorId::NoDbUniqKeyConstraints);
   }
 
   std::string conditions;
@@ -131,8 +131,8 @@ MaybeError generate_update_query(Session& session, SqlMode mode) {
     return make_error(message);
   }
   if (mode != SqlMode::Database || assignments.empty()) return std::nullopt;
-  if (!session.parser_state.is_target_db_connected || !session.data_insert_statement) {
-    return make_error("No-DB-Connection");
+  if (!has_target_connection(session)) {
+    return make_error(ErrorId::TargetNotConnected, "No-DB-Connection");
   }
   try {
     session.data_insert_statement->execute(text);

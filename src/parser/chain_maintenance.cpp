@@ -35,7 +35,7 @@ void remove_from_unknow_list(Session& session, std::size_t index) {
 }
 
 MaybeError save_tags_matching_rules(Session& session) {
-  if (!session.project_state.project_name) return make_error("No project is open");
+  if (!session.project_state.project_name) return make_error(ErrorId::ProjectNotOpen);
   Value pairs = pairs_from_map(session.project_state.tags_matching_rules);
   mark_new_lines(pairs.as_block(), 2);
   return save(paths_of(session).rule_file(RuleFile::TagsMatching), pairs);
@@ -140,7 +140,7 @@ std::vector<std::string> load_ignores_to_text_list_for_selected_section(Session&
 }
 
 MaybeError save_changed_ignores_files(Session& session, const std::vector<std::string>& entries) {
-  if (!session.project_state.project_name) return make_error("No project is open");
+  if (!session.project_state.project_name) return make_error(ErrorId::ProjectNotOpen);
   std::string text;
   for (const auto& e : entries) text += e + "\n";
   MaybeError error = write_file_atomically(

@@ -25,7 +25,7 @@ void alert(Session& session, std::string_view text) {
 
 ErrorValue file_not_found(Session& session) {
   alert(session, "File-Not-Found");
-  return make_error("File-Not-Found");
+  return make_error(ErrorId::FileNotFound);
 }
 
 // Megabytes rounded to four places, as "0.0123" (at least one decimal).
@@ -116,7 +116,8 @@ MaybeError parse_file(Session& session, bool display) {
   }
 
   if (session.template_detection && !session.template_detection->if_known_morphology(session)) {
-    session.template_detection->morphology_analize(session);
+    // Detection prints its own failure; the parse then goes on with the selected template.
+    discard(session.template_detection->morphology_analize(session));
   }
   session.data_pointer = selected_template(session);
   state.check_morphology_mode = false;

@@ -120,8 +120,8 @@ bool load_job_config(Session& session) {
   if (!session.project_state.project_name) return false;
   auto file = project_paths(session.folders, *session.project_state.project_name).config();
   auto read = read_project_block(session, file, "[ERROR] project config file do not exists:");
-  if (!read) return false;
-  EvaluatedConfig evaluated = evaluate_config(*read, file);
+  if (!read.ok()) return false;
+  EvaluatedConfig evaluated = evaluate_config(read.value(), file);
   if (!evaluated.config) {
     session.console.line(evaluated.error);
     return false;

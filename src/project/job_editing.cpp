@@ -282,7 +282,7 @@ bool save_full_job_to_file(Session& session, const JobFields& fields) {
 
 bool discard_job_changes(Session& session) {
   if (refuse_without_project(session)) return false;
-  if (!load_project_job(session)) return false;
+  if (load_project_job(session)) return false;
   session.parser_state.selected_where_condition_content =
       job_of(session).active_sub_configuration().value_or(Value());
   return true;

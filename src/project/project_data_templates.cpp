@@ -64,7 +64,7 @@ bool save_new_sections_struct_and_content(Session& session, std::string_view tem
     session.console.line("[ERROR] " + error->message());
     return false;
   }
-  load_data_templates(session);
+  discard(load_data_templates(session));  // it prints its failure
 
   for (const Value& section : session.project_state.data_templates.as_map().keys()) {
     if (has_ignore_file(paths.ignores_folder(), section)) continue;

@@ -35,74 +35,83 @@ void report_file_problem(Session& session, const std::filesystem::path& file,
 }
 
 // Reads a file that must exist; prints the loader's message when it is missing or broken.
-std::optional<Value> load_map(Session& session, const std::filesystem::path& file) {
+MapFileResult load_map(Session& session, const std::filesystem::path& file) {
   if (!file_exists(file)) {
-    report_file_problem(session, file, "[ERROR] File do not exists: " + file.string());
-    return std::nullopt;
+    const ErrorValue missing =
+        make_error(ErrorId::FileNotFound, "[ERROR] File do not exists: " + file.string());
+    report_file_problem(session, file, missing.message());
+    return missing;
   }
   MapFileResult result = read_map_file(file);
   if (!result.ok()) {
-    report_file_problem(session, file, *result.error);
-    return std::nullopt;
+    report_file_problem(session, file, result.error().message());
+    return result;
   }
   session.project_state.reported_file_problems.erase(file.string());
-  return result.map;
+  return result;
+}
+
+ErrorValue no_open_project() {
+  return make_error(ErrorId::ProjectNotOpen);
 }
 
 }  // namespace
 
 MapFileResult read_map_file(const std::filesystem::path& file) {
   ReadResult read = read_file(file);
-  if (!read.ok()) return {Value(), "[ERROR] " + read.error->text()};
+  if (!read.ok()) return make_error("[ERROR] " + read.error->text());
   if (!read.value.is_block() && !read.value.is_map())
-    return {Value(), "[ERROR] " + file.string() + ": expected key/value pairs, found " +
-                         std::string(kind_name(read.value.kind()))};
+    return make_error("[ERROR] " + file.string() + ": expected key/value pairs, found " +
+                      std::string(kind_name(read.value.kind())));
   try {
-    return {map_from_pairs(read.value), std::nullopt};
+    return map_from_pairs(read.value);
   } catch (const Error& e) {
-    return {Value(), "[ERROR] " + file.string() + ": " + e.value().message()};
+    return make_error("[ERROR] " + file.string() + ": " + e.value().message());
   }
 }
 
-std::optional<Value> read_project_block(Session& session, const std::filesystem::path& file,
-                                        std::string_view missing) {
+Result<Value> read_project_block(Session& session, const std::filesystem::path& file,
+                                 std::string_view missing) {
   if (!file_exists(file)) {
-    session.console.line(missing, file.string());
-    return std::nullopt;
+    ErrorValue not_there =
+        make_error(ErrorId::FileNotFound, std::string(missing) + " " + file.string());
+    session.console.line(not_there.message());
+    return not_there;
   }
   ReadResult read = read_file_as_block(file);
   if (!read.ok()) {
-    session.console.line("[ERROR] " + read.error->text());
-    return std::nullopt;
+    ErrorValue broken = make_error("[ERROR] " + read.error->text());
+    session.console.line(broken.message());
+    return broken;
   }
   return read.value;
 }
 
-bool load_project_job(Session& session) {
+MaybeError load_project_job(Session& session) {
   auto paths = open_project_paths(session);
-  if (!paths) return false;
-  auto job = read_project_block(session, paths->job(), "[ERROR] File do not exists:");
-  if (!job) return false;
-  session.project_state.job_content = *job;
-  return true;
+  if (!paths) return no_open_project();
+  Result<Value> job = read_project_block(session, paths->job(), "[ERROR] File do not exists:");
+  if (!job.ok()) return job.error();
+  session.project_state.job_content = job.value();
+  return std::nullopt;
 }
 
-bool load_data_templates(Session& session) {
+MaybeError load_data_templates(Session& session) {
   auto paths = open_project_paths(session);
-  if (!paths) return false;
+  if (!paths) return no_open_project();
   auto file = paths->data_templates();
-  auto templates = load_map(session, file);
-  if (!templates) return false;
+  MapFileResult templates = load_map(session, file);
+  if (!templates.ok()) return templates.error();
   // Template detection fills its own copy, so it gets a map of its own from a second read.
   MapFileResult morphology = read_map_file(file);
   if (!morphology.ok()) {
-    report_file_problem(session, file, *morphology.error);
-    return false;
+    report_file_problem(session, file, morphology.error().message());
+    return morphology.error();
   }
-  session.project_state.data_templates = *templates;
-  session.project_state.data_templates_morphology = morphology.map;
+  session.project_state.data_templates = templates.value();
+  session.project_state.data_templates_morphology = morphology.value();
   session.project_state.data_templates_path = file;
-  return true;
+  return std::nullopt;
 }
 
 Value& rule_map(ProjectState& state, RuleFile file) {
@@ -123,31 +132,31 @@ Value& rule_map(ProjectState& state, RuleFile file) {
   return state.tags_matching_rules;
 }
 
-bool load_rule_file(Session& session, RuleFile file) {
+MaybeError load_rule_file(Session& session, RuleFile file) {
   auto paths = open_project_paths(session);
-  if (!paths) return false;
-  auto rules = load_map(session, paths->rule_file(file));
-  if (!rules) return false;
-  rule_map(session.project_state, file) = *rules;
-  return true;
+  if (!paths) return no_open_project();
+  MapFileResult rules = load_map(session, paths->rule_file(file));
+  if (!rules.ok()) return rules.error();
+  rule_map(session.project_state, file) = rules.value();
+  return std::nullopt;
 }
 
-bool load_matching_rules(Session& session) {
+MaybeError load_matching_rules(Session& session) {
   return load_rule_file(session, RuleFile::TagsMatching);
 }
-bool load_tag_casting_rules(Session& session) {
+MaybeError load_tag_casting_rules(Session& session) {
   return load_rule_file(session, RuleFile::TagCasting);
 }
-bool load_complex_extract_rules(Session& session) {
+MaybeError load_complex_extract_rules(Session& session) {
   return load_rule_file(session, RuleFile::ComplexExtract);
 }
-bool load_db_constraints_rules(Session& session) {
+MaybeError load_db_constraints_rules(Session& session) {
   return load_rule_file(session, RuleFile::DbConstraints);
 }
-bool load_grow_rules(Session& session) {
+MaybeError load_grow_rules(Session& session) {
   return load_rule_file(session, RuleFile::Grow);
 }
-bool load_injection_rules_rules(Session& session) {
+MaybeError load_injection_rules_rules(Session& session) {
   return load_rule_file(session, RuleFile::Injection);
 }
 

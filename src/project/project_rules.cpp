@@ -37,7 +37,7 @@ Value section_value(RuleFile file, const Value& content) {
 // The message of a rule file that cannot be read.
 std::string read_problem(const std::filesystem::path& path, const MapFileResult& read) {
   std::error_code ec;
-  return std::filesystem::exists(path, ec) ? *read.error
+  return std::filesystem::exists(path, ec) ? read.error().message()
                                            : "[ERROR] File do not exists: " + path.string();
 }
 
@@ -73,7 +73,7 @@ SectionWrite write_section(Session& session, RuleFile file, const std::string& p
     session.console.line(message);
     return {make_error(message)};
   }
-  Map& rules = read.map.as_map();
+  Map& rules = read.value().as_map();
   if (!rules.contains(section)) {
     rules.put(section, file == RuleFile::TagsMatching ? Value::empty_map() : Value::empty_block());
   } else if (flags.prevent_overwrite) {
@@ -84,7 +84,7 @@ SectionWrite write_section(Session& session, RuleFile file, const std::string& p
   } else {
     rules.put(section, section_value(file, content));
   }
-  if (auto error = save_rules(session, path, read.map)) return {error};
+  if (auto error = save_rules(session, path, read.value())) return {error};
   print_rule_added(session, file, section);
   return {std::nullopt, true};
 }
@@ -145,11 +145,12 @@ bool add_section_to_all_rules(Session& session, const Value& new_section_name) {
     written =
         write_section(session, file, *name, new_section_name, content, keep).written || written;
   }
-  load_tag_casting_rules(session);
-  load_complex_extract_rules(session);
-  load_db_constraints_rules(session);
-  load_grow_rules(session);
-  load_injection_rules_rules(session);
+  // Each loader prints its own failure and keeps the field it had.
+  discard(load_tag_casting_rules(session));
+  discard(load_complex_extract_rules(session));
+  discard(load_db_constraints_rules(session));
+  discard(load_grow_rules(session));
+  discard(load_injection_rules_rules(session));
   return written;
 }
 
@@ -162,7 +163,7 @@ bool add_section_to_all_rules_that_exists_in_data_templates(Session& session) {
     session.console.line("[ERROR] data-templates have wrong structure");
     return false;
   }
-  const std::vector<Value> sections = templates.map.as_map().keys();
+  const std::vector<Value> sections = templates.value().as_map().keys();
   if (sections.empty()) return false;
   // Each rule file is read once, gets every section it lacks, and is written once when it got
   // one; the messages come in the order of the sections, each with its files in a fixed order.
@@ -185,7 +186,7 @@ bool add_section_to_all_rules_that_exists_in_data_templates(Session& session) {
   for (const Value& section : sections) {
     for (RulesOfFile& rules : files) {
       if (!rules.read.ok()) continue;
-      Map& map = rules.read.map.as_map();
+      Map& map = rules.read.value().as_map();
       if (map.contains(section)) continue;
       map.put(section, section_value(rules.file, empty));
       rules.changed = true;
@@ -194,7 +195,7 @@ bool add_section_to_all_rules_that_exists_in_data_templates(Session& session) {
     }
   }
   for (const RulesOfFile& rules : files) {
-    if (rules.changed) save_rules(session, rules.path, rules.read.map);
+    if (rules.changed) discard(save_rules(session, rules.path, rules.read.value()));  // printed
   }
   return added;
 }

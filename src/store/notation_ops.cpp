@@ -114,7 +114,7 @@ bool is_valid_name(std::string_view text) {
 
 Value word_from_text(std::string_view text) {
   if (!is_valid_name(text))
-    raise(make_error("script", "invalid-arg", {"not a valid word: " + std::string(text)}));
+    raise(library_error(ErrorId::InvalidArg, {"not a valid word: " + std::string(text)}));
   return Value::word(text);
 }
 

@@ -329,8 +329,8 @@ bool Value::is_series_of_values() const {
 
 void Value::require(Kind k, const char* what) const {
   if (kind_ != k)
-    raise(make_error("script", "expect-arg",
-                     {what, std::string(kind_name(k)), std::string(kind_name(kind_))}));
+    raise(library_error(ErrorId::ExpectArg,
+                        {what, std::string(kind_name(k)), std::string(kind_name(kind_))}));
 }
 
 bool Value::as_logic() const {

@@ -93,9 +93,9 @@ TEST_F(Detection, SelectsTheBestFilledSubsectionAndRemembersItsPattern) {
 TEST_F(Detection, RereadsTheDetectionCopyForEveryFile) {
   // Without a fresh copy the order's four slots would still count for the invoice.
   session.parser_state.file_full_path = fixture_xml("order_1.xml");
-  morphology_analize(session);
+  EXPECT_FALSE(morphology_analize(session));
   session.parser_state.file_full_path = fixture_xml("invoice_1.xml");
-  morphology_analize(session);
+  EXPECT_FALSE(morphology_analize(session));
   EXPECT_EQ(selected(), "invoices/invoice_ext");
   EXPECT_EQ(filled("orders", "order_v2"), 0);
   EXPECT_EQ(filled("invoices", "invoice_ext"), 3);
@@ -106,7 +106,7 @@ TEST_F(Detection, SecondPassReportsOnlyChainsUnknownToTheSelectedSection) {
       xml("order_9.xml",
           "<order><number>1</number><customer>c</customer><total>2</total>"
           "<extra>x</extra><amount>9</amount></order>");
-  morphology_analize(session);
+  EXPECT_FALSE(morphology_analize(session));
   EXPECT_EQ(selected(), "orders/order_v2");
   EXPECT_EQ(session.parser_state.unknown_tag_list,
             (std::vector<std::string>{"[\"order\" \"extra\"]", "[\"order\" \"amount\"]"}));
@@ -145,7 +145,7 @@ TEST_F(Detection, NoChoiceToMakeNeedsNoScan) {
                       "lists: #(\n  title: [\"list title\"]\n)\n");
   testing::write_text(project / "ignores" / "lists.txt", "");
   session.parser_state.file_full_path = xml("list_1.xml", "<list><title>t</title><x>u</x></list>");
-  morphology_analize(session);
+  EXPECT_FALSE(morphology_analize(session));
   EXPECT_EQ(selected(), "lists/list");
   EXPECT_EQ(filled("lists", "list"), 0);  // not filled: no pass ran
   const std::string printed = out.text();
@@ -172,7 +172,7 @@ TEST_F(Detection, NeverGrowsNodes) {
       xml("list_1.xml",
           "<list><title>t</title><entries><entry><name>a</name></entry><entry><name>b</name>"
           "</entry><entry><name>c</name></entry></entries></list>");
-  morphology_analize(session);
+  EXPECT_FALSE(morphology_analize(session));
   EXPECT_EQ(filled("lists", "list"), 2);
   EXPECT_EQ(selected(), "lists/list");
   EXPECT_EQ(lookup_path(session.parser_state.morphology_statistics,
@@ -246,8 +246,8 @@ TEST_F(Detection, FirstPassLeavesTheCopyThePlainDispatchLeaves) {
       "<code>c3</code><lot><price>4</price></lot></d>";
 
   const auto first_pass_copy = [&](bool skipping) {
-    load_data_templates(session);
-    load_matching_rules(session);
+    EXPECT_FALSE(load_data_templates(session));
+    EXPECT_FALSE(load_matching_rules(session));
     session.parser_state.check_morphology_mode = true;
     session.parser_state.check_morphology_mode_first_pass = true;
     session.parser_state.file_guid = "GUID-1";
@@ -278,7 +278,7 @@ TEST_P(RememberedTemplate, ALaterFileSkipsDetection) {
   session.config.use_same_morphology_for_same_file_name_pattern = c.by_pattern;
   session.config.use_same_morphology_for_all_files_in_folder = !c.by_pattern;
   install_template_detection(session);
-  load_data_templates(session);
+  EXPECT_FALSE(load_data_templates(session));
   session.parser_state.file_full_path = fixture_xml("order_1.xml");
   ASSERT_FALSE(parse_file(session).has_value()) << out.text();
   ASSERT_EQ(selected(), "orders/order_v2");

@@ -48,11 +48,12 @@ TEST(SqliteConnectionString, BuildsOrRefusesBeforeAnyAttempt) {
     auto result = sqlite_connection_string(config, c.role);
     std::string expected = c.expected;
     if (auto at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, path);
-    ASSERT_EQ(result.ok(), c.ok) << result.message;
     if (c.ok) {
-      EXPECT_EQ(*result.connection_string, expected);
+      ASSERT_TRUE(result.ok()) << result.error().message();
+      EXPECT_EQ(result.value(), expected);
     } else {
-      EXPECT_EQ(result.message.rfind(expected, 0), 0u) << result.message;
+      ASSERT_FALSE(result.ok()) << result.value();
+      EXPECT_EQ(result.error().message().rfind(expected, 0), 0u) << result.error().message();
     }
   }
 }
@@ -64,20 +65,20 @@ TEST(PostgresqlConnectionString, QuotesThePasswordAndRefusesUnquotableFields) {
   config.db_pass = "se}cr;et";
   auto built = postgresql_connection_string(config);
   ASSERT_TRUE(built.ok());
-  EXPECT_EQ(*built.connection_string,
+  EXPECT_EQ(built.value(),
             "driver={PostgreSQL Unicode};server=127.0.0.1;port=5432;database=jobs;uid=postgres;"
             "pwd={se}}cr;et}");
 
   Config empty_password = config;
   empty_password.db_pass = "";
-  EXPECT_EQ(postgresql_connection_string(empty_password).message,
+  EXPECT_EQ(postgresql_connection_string(empty_password).error().message(),
             "[ERROR] PostgreSQL credentials are empty");
 
   Config injected = config;
   injected.db_name = "jobs;Driver={SQLite3}";
   auto refused = postgresql_connection_string(injected);
-  EXPECT_FALSE(refused.ok());
-  EXPECT_NE(refused.message.find("db-name"), std::string::npos);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().message().find("db-name"), std::string::npos);
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ struct Connector {
       attempts.push_back(text);
       for (const auto& r : refuse) {
         if (text.find(r) != std::string::npos) {
-          raise(make_error("script", "bad-bad", {"connect", "08001 could not connect to server"}));
+          raise(library_error(ErrorId::BadBad, {"connect", "08001 could not connect to server"},
+                              {"08001"}));
         }
       }
       return std::make_shared<testing::FakeSourceConnection>(queue);

@@ -46,7 +46,8 @@ struct FakeQueue {
   std::vector<Value> answer(const std::string& sql, const std::vector<Value>& params) {
     if (sql.rfind("SELECT", 0) == 0) {
       queries.push_back(sql);
-      if (refuse_select) raise(make_error("odbc", "bad-bad", {"select", "42P01 no such table"}));
+      if (refuse_select)
+        raise(library_error(ErrorId::BadBad, {"select", "42P01 no such table"}, {"42P01"}));
       std::vector<const QueueRow*> waiting;
       for (const auto& r : rows)
         if (!r.done) waiting.push_back(&r);
@@ -65,7 +66,8 @@ struct FakeQueue {
     if (sql.rfind("UPDATE xml_files", 0) == 0) {
       const Value id = params.at(0).as_block().values.at(0);
       if (id.is_integer() && refuse_status_for.count(id.as_integer())) {
-        raise(make_error("odbc", "bad-bad", {"update", "42703 column \"processed_date\" missing"}));
+        raise(library_error(ErrorId::BadBad, {"update", "42703 column \"processed_date\" missing"},
+                            {"42703"}));
       }
       if (in_transaction) {
         pending.push_back({sql, params});
@@ -140,7 +142,7 @@ class FakeTarget : public TargetStatement {
     if (refuse_commit) {
       pending_.clear();
       in_transaction = false;
-      raise(make_error("odbc", "bad-bad", {"commit", "40001 could not serialize"}));
+      raise(library_error(ErrorId::BadBad, {"commit", "40001 could not serialize"}, {"40001"}));
     }
     if (on_commit) {
       try {

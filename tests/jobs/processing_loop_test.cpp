@@ -53,7 +53,7 @@ struct LoopRun {
 
     steps.parse = [this](Session& s) -> MaybeError {
       const std::string path = *s.parser_state.file_full_path;
-      if (missing.count(path)) return make_error("File-Not-Found");
+      if (missing.count(path)) return make_error(ErrorId::FileNotFound);
       if (keep_record.count(path)) return std::nullopt;  // same content: record kept
       s.data = Value::block(
           {Value::set_word("xml_path"), Value::string(path), Value::set_word("source"), Value()});
@@ -144,6 +144,14 @@ TEST_P(ProcessingLoop, AFailureStopsTheRunAndTheQueueAgreesWithTheTarget) {
        "[ERROR] id field is NULL",
        {true, false, false},
        "[Warning] Parsing was stopped!"},
+      {"NULL id after unknown chains",
+       [](LoopRun& r) {
+         r.unknown.insert("f1.xml");
+         r.queue.rows[1].id = Value();
+       },
+       "[ERROR] id field is NULL",
+       {true, false, false},
+       "[ERROR] Can't parse file from DB. There is some unknown-tag-list"},
       {"missing file",
        [](LoopRun& r) { r.missing.insert("f2.xml"); },
        "File-Not-Found",
@@ -161,7 +169,7 @@ TEST_P(ProcessingLoop, AFailureStopsTheRunAndTheQueueAgreesWithTheTarget) {
        "[Warning] Parsing was stopped!"},
       {"refused status update",
        [](LoopRun& r) { r.queue.refuse_status_for.insert(2); },
-       "odbc bad-bad update 42703 column \"processed_date\" missing",
+       "script bad-bad update 42703 column \"processed_date\" missing",
        {true, false, false},
        "[ERROR] Please check source XML table structure"},
       {"refused commit",
@@ -172,9 +180,9 @@ TEST_P(ProcessingLoop, AFailureStopsTheRunAndTheQueueAgreesWithTheTarget) {
          };
          r.session.config.xml_filling_stat = true;
        },
-       "odbc bad-bad commit 40001 could not serialize",
+       "script bad-bad commit 40001 could not serialize",
        {true, false, false},
-       "[ERROR] The document could not be committed: odbc bad-bad commit 40001 could not "
+       "[ERROR] The document could not be committed: script bad-bad commit 40001 could not "
        "serialize"},
   };
   for (const auto& c : cases) {
@@ -204,7 +212,7 @@ TEST_P(ProcessingLoop, AStoppedRunIsResumedWithNothingLostOrDoneTwice) {
 // A raised driver error whose SQLSTATE says the connection was lost.
 [[noreturn]] void lose_connection() {
   throw odbc::OdbcError(
-      "script", "bad-bad",
+      ErrorId::BadBad,
       {Value::word("ODBC"), Value::block({Value::string("08S01"), Value::integer(35),
                                           Value::string("server closed the connection")})});
 }
@@ -225,7 +233,7 @@ TEST_P(ProcessingLoop, ACommitThatFailsOrIsLostNeverMarksARowWithoutItsData) {
       {"target commit lost", false, true, connection_lost_line("target", Value::integer(2))},
       {"source commit lost", true, true, connection_lost_line("source", Value::integer(2))},
       {"source commit refused", true, false,
-       "[ERROR] The mark of row 2 could not be committed; it is delivered again: odbc bad-bad "
+       "[ERROR] The mark of row 2 could not be committed; it is delivered again: script bad-bad "
        "commit 40001 could not serialize"},
   };
   for (const auto& c : cases) {
@@ -237,7 +245,7 @@ TEST_P(ProcessingLoop, ACommitThatFailsOrIsLostNeverMarksARowWithoutItsData) {
     auto fail_second = [&run, &commits, lost = c.lost]() {
       if (++commits != 2) return;
       if (lost) lose_connection();
-      raise(make_error("odbc", "bad-bad", {"commit", "40001 could not serialize"}));
+      raise(library_error(ErrorId::BadBad, {"commit", "40001 could not serialize"}, {"40001"}));
     };
     if (c.source_commit) {
       run.queue.on_commit = fail_second;
@@ -279,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(SourceAndTarget, ProcessingLoop, ::testing::Bool(),
 TEST(ProcessingLoopSetup, WithoutSourceConnectionNothingRuns) {
   LoopRun run(3, false);
   run.session.parser_state.is_source_db_connected = false;
-  EXPECT_EQ(run.run(), make_error("No-DB-Connection"));
+  EXPECT_EQ(run.run(), make_error(ErrorId::NoDbConnection));
   EXPECT_EQ(run.out(), "");
   EXPECT_TRUE(run.queue.queries.empty());
 }

@@ -19,7 +19,25 @@ OdbcError error_of(const std::function<void()>& action) {
     return e;
   }
   ADD_FAILURE() << "no error raised";
-  return OdbcError("none", "none", {});
+  return OdbcError(ErrorId::Failure, {});
+}
+
+// The error value carries the SQLSTATE of every diagnostic record, in order: code decides on
+// them (an upsert that meets one key twice, a lost connection), never on the message text.
+TEST_P(Diagnostics, TheErrorValueCarriesTheRecordsSqlstates) {
+  const std::string t = table("twice");
+  run("create table " + t + " (k integer primary key, v integer)");
+  auto e = error_of([&] { run("select * from " + table("missing")); });
+  std::vector<std::string> states;
+  for (const auto& d : e.diagnostics()) states.push_back(d.sqlstate);
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(e.value().sqlstates, states);
+  if (sqlite()) return;
+  EXPECT_TRUE(e.value().has_sqlstate("42P01"));
+  auto repeated = error_of([&] {
+    run("insert into " + t + " values (1, 1), (1, 2) on conflict (k) do update set v = excluded.v");
+  });
+  EXPECT_TRUE(repeated.value().has_sqlstate("21000")) << repeated.value().message();
 }
 
 TEST_P(Diagnostics, LongMessageArrivesWhole) {

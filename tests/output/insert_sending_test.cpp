@@ -120,7 +120,8 @@ class RefusingLists : public RowListTarget {
       : RowListTarget(10, true), sqlstate_(std::move(sqlstate)) {}
   void execute_prepared(const std::string& sql, const std::vector<Value>& rows) override {
     if (sql.find("),(") != std::string::npos)
-      raise(make_error("script", "bad-bad", {sqlstate_, "[\"" + sqlstate_ + "\" 7 \"refused\"]"}));
+      raise(library_error(ErrorId::BadBad, {sqlstate_, "[\"" + sqlstate_ + "\" 7 \"refused\"]"},
+                          {sqlstate_}));
     RowListTarget::execute_prepared(sql, rows);
   }
 

@@ -36,7 +36,7 @@ class RecordingStatement : public TargetStatement {
     for (const auto& [part, diagnostics] : refusals_) {
       if (sql.find(part) != std::string::npos) {
         // The shape of the database library's errors: the records in the second argument.
-        raise(make_error("script", "bad-bad", {"23505", diagnostics}));
+        raise(library_error(ErrorId::BadBad, {"23505", diagnostics}, {"23505"}));
       }
     }
     calls.push_back({sql, rows});

@@ -1,6 +1,8 @@
 // data-to-sql in database mode, on a recording target statement.
 #include <gtest/gtest.h>
 
+#include "output/delete_step.h"
+#include "output/flat_data.h"
 #include "output/output_session.h"
 #include "output/query_log.h"
 #include "output/recording_statement.h"
@@ -17,6 +19,13 @@ section: orders sub-section: orders
 template: [id: none items: [item: [id: none qty: none]]]
 rules: [orders: [items: [id] orders: [id]]]
 data: [id: "A-7" items: [item: [id: 1 qty: 5] item: [id: 1 qty: 5] item: [id: 2 qty: none]]]
+)";
+
+constexpr const char* kUpdate = R"(
+section: crm sub-section: customer
+template: [tag: "update_customers" id: none name: none]
+rules: [crm: [customers: [id]]]
+data: [id: "42" name: "Bob"]
 )";
 
 struct Connected {
@@ -140,6 +149,46 @@ TEST(SqlDatabaseMode, DeleteWithoutConnectionIsReportedAndTheInsertsFail) {
   EXPECT_NE(c.out.console().find("[ERROR] Connection to DB not opened\n"), std::string::npos);
 }
 
+// The DELETE step alone: without a target it deleted nothing, and says so by its result, not
+// only by its line.
+TEST(SqlDatabaseMode, DeleteStepWithoutConnectionFails) {
+  Connected c(kTwoTables);
+  c.out.session.config.delete_data_before_insert = true;
+  c.out.session.data_insert_statement = nullptr;
+  ASSERT_FALSE(make_data_flat(c.out.session, c.out.session.data));
+  const MaybeError r = generate_delete_query(c.out.session, SqlMode::Database);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->id, ErrorId::TargetNotConnected);
+  EXPECT_TRUE(c.out.console().ends_with("[ERROR] Connection to DB not opened\n"))
+      << c.out.console();
+}
+
+// Each path of the SQL step meets a missing target the same way: the result names the
+// condition, whatever text the step prints.
+TEST(SqlDatabaseMode, EveryPathReportsAMissingTargetByOneId) {
+  struct Case {
+    const char* name;
+    const char* notation;
+    bool delete_first;
+    const char* message;
+  } cases[] = {
+      {"insert", kTwoTables, false, "INSERT failed for table: orders items. See error-query.txt"},
+      {"delete", kTwoTables, true, "INSERT failed for table: orders items. See error-query.txt"},
+      {"update", kUpdate, false, "No-DB-Connection"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Connected c(k.notation);
+    c.out.session.config.delete_data_before_insert = k.delete_first;
+    c.out.session.parser_state.is_target_db_connected = false;
+    const MaybeError r = data_to_sql(c.out.session, SqlMode::Database);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->id, ErrorId::TargetNotConnected);
+    EXPECT_EQ(r->message(), k.message);
+    EXPECT_TRUE(c.target->calls.empty());
+  }
+}
+
 TEST(SqlDatabaseMode, PlainTextModeNeverTouchesTheDatabase) {
   Connected c(kTwoTables);
   c.out.session.config.delete_data_before_insert = true;
@@ -147,13 +196,6 @@ TEST(SqlDatabaseMode, PlainTextModeNeverTouchesTheDatabase) {
   EXPECT_TRUE(c.target->calls.empty());
   EXPECT_EQ(c.out.session.full_plain_text_sql.rfind("DELETE FROM orders", 0), 0u);
 }
-
-constexpr const char* kUpdate = R"(
-section: crm sub-section: customer
-template: [tag: "update_customers" id: none name: none]
-rules: [crm: [customers: [id]]]
-data: [id: "42" name: "Bob"]
-)";
 
 TEST(SqlDatabaseMode, UpdateRunsAsOneStatement) {
   Connected c(kUpdate);

@@ -62,8 +62,8 @@ TEST(FillIndexModelTest, SameDataAsThePlainWalk) {
     ParserFixture indexed(c);
     ParserFixture walked(c);
     parser_runtime(walked.session).use_reference_walk = true;
-    indexed.parse(xml);
-    walked.parse(xml);
+    discard(indexed.parse(xml));  // a refused document must be refused alike: the data tells
+    discard(walked.parse(xml));
     ASSERT_EQ(indexed.data_text(), walked.data_text()) << xml;
   }
 }
@@ -99,8 +99,8 @@ TEST(FillIndexModelTest, ClosedInstancesComeBackWhenNeeded) {
     ParserFixture indexed(c);
     ParserFixture walked(c);
     parser_runtime(walked.session).use_reference_walk = true;
-    indexed.parse(k.xml);
-    walked.parse(k.xml);
+    EXPECT_FALSE(indexed.parse(k.xml)) << k.xml;
+    EXPECT_FALSE(walked.parse(k.xml)) << k.xml;
     EXPECT_EQ(indexed.data_text(), walked.data_text()) << k.xml;
     if (*k.data) {
       EXPECT_EQ(indexed.data_text(), k.data) << k.xml;

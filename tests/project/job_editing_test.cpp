@@ -107,7 +107,7 @@ struct JobSession : ::testing::Test {
                "job-number: 1 ; default job number\nxml-table-name: \"xml_files\"\nlimit: 1000\n"
                "order_by: {id ASC}\nselect-fields: [\n id xml_path\n]\n"
                "where-condition: [\n [a: 1]\n [b: 2]\n [c: 3]\n]\n");
-    load_project_job(session);
+    EXPECT_FALSE(load_project_job(session));
     out.clear();
   }
   ProjectPaths paths() { return project_paths(session.folders, "p"); }
@@ -180,7 +180,7 @@ TEST_F(JobSession, SavingAPanelReplacesItsBlockAndTheJobFileKeepsIt) {
   ASSERT_TRUE(save_full_job_to_file(session, fields));
   EXPECT_TRUE(out.text().ends_with("new job-content saved\n"));
   session.project_state.job_content = Value();
-  ASSERT_TRUE(load_project_job(session));
+  ASSERT_FALSE(load_project_job(session));
   EXPECT_EQ(where(),
             "[[kind: [\"draft\" \"new\"]] [b: 2] [c: 3] [status: \"new\" region: [1 2 3]]]");
   EXPECT_EQ(lookup(session.project_state.job_content, "job-number").as_integer(), 4);
@@ -191,7 +191,7 @@ TEST_F(JobSession, SavingTheJobTakesThePageFields) {
   ASSERT_TRUE(
       save_full_job_to_file(session, JobFields{2, " queue ", "50", "path", "created_at", "DESC"}));
   session.project_state.job_content = Value();
-  ASSERT_TRUE(load_project_job(session));
+  ASSERT_FALSE(load_project_job(session));
   const Value& job = session.project_state.job_content;
   EXPECT_EQ(lookup(job, "order_by").as_string(), "created_at DESC");
   EXPECT_EQ(lookup(job, "xml-table-name").as_string(), "queue");

@@ -124,7 +124,7 @@ TEST_F(ProjectFolder, NewProjectReadsBackToTheDefaults) {
   ASSERT_TRUE(load_job_config(session)) << out.text();
   EXPECT_EQ(all_fields(session.config), all_fields(Config{}));
 
-  ASSERT_TRUE(load_project_job(session));
+  ASSERT_FALSE(load_project_job(session));
   const Value& job = session.project_state.job_content;
   EXPECT_TRUE(strict_equal(lookup(job, "job-number"), Value::integer(1)));
   EXPECT_TRUE(strict_equal(lookup(job, "xml-table-name"), Value::string("xml_files")));
@@ -139,10 +139,10 @@ TEST_F(ProjectFolder, NewProjectReadsBackToTheDefaults) {
   EXPECT_TRUE(where.as_block().values[0].as_block().empty());
 
   session.project_state.grow_rules = Value::none();
-  ASSERT_TRUE(load_data_templates(session));
+  ASSERT_FALSE(load_data_templates(session));
   for (RuleFile f : {RuleFile::TagsMatching, RuleFile::TagCasting, RuleFile::ComplexExtract,
                      RuleFile::DbConstraints, RuleFile::Grow, RuleFile::Injection}) {
-    ASSERT_TRUE(load_rule_file(session, f)) << rule_file_name(f);
+    ASSERT_FALSE(load_rule_file(session, f)) << rule_file_name(f);
     const Value& rules = rule_map(session.project_state, f);
     ASSERT_TRUE(rules.is_map()) << rule_file_name(f);
     EXPECT_TRUE(rules.as_map().empty());
@@ -293,9 +293,9 @@ TEST_F(ProjectFolder, MissingFilesPrintTheLoadersMessagesAndKeepTheFields) {
   session.project_state.grow_rules = grow;
 
   EXPECT_FALSE(load_job_config(session));
-  EXPECT_FALSE(load_project_job(session));
-  EXPECT_FALSE(load_data_templates(session));
-  EXPECT_FALSE(load_grow_rules(session));
+  EXPECT_TRUE(load_project_job(session));
+  EXPECT_TRUE(load_data_templates(session));
+  EXPECT_TRUE(load_grow_rules(session));
   EXPECT_EQ(lines_of(out.text()),
             (std::vector<std::string>{
                 "[ERROR] project config file do not exists: " + paths().config().string(),
@@ -320,7 +320,7 @@ TEST_F(ProjectFolder, BrokenRuleFilesAreReportedWithFileLineAndColumn) {
     write_text(paths().rule_file(RuleFile::Grow), text);
     Value before = session.project_state.grow_rules;
     out.clear();
-    EXPECT_FALSE(load_grow_rules(session));
+    EXPECT_TRUE(load_grow_rules(session));
     EXPECT_EQ(session.project_state.grow_rules.map_ptr(), before.map_ptr());
     const std::string printed = out.text();
     EXPECT_EQ(printed.rfind("[ERROR] ", 0), 0u) << printed;
@@ -333,7 +333,7 @@ TEST_F(ProjectFolder, TemplatesAndTheirDetectionCopyAreIndependentMaps) {
   create_new_project(session, "demo");
   open();
   write_text(paths().data_templates(), "orders: #( order: [id: none] )\n");
-  ASSERT_TRUE(load_data_templates(session)) << out.text();
+  ASSERT_FALSE(load_data_templates(session)) << out.text();
   Value& templates = session.project_state.data_templates;
   Value& morphology = session.project_state.data_templates_morphology;
   ASSERT_TRUE(templates.as_map().get("orders").is_map());
@@ -342,7 +342,7 @@ TEST_F(ProjectFolder, TemplatesAndTheirDetectionCopyAreIndependentMaps) {
 
   // A templates file written as one map reads as that map.
   write_text(paths().data_templates(), "#(\n    orders: #(\n    )\n)\n");
-  ASSERT_TRUE(load_data_templates(session)) << out.text();
+  ASSERT_FALSE(load_data_templates(session)) << out.text();
   EXPECT_TRUE(session.project_state.data_templates.as_map().get("orders").is_map());
 }
 

@@ -33,8 +33,8 @@ struct RuleFiles : ::testing::Test {
   std::string text(RuleFile f) { return read_text(paths.rule_file(f)); }
   Value rules(RuleFile f) {
     MapFileResult r = read_map_file(paths.rule_file(f));
-    EXPECT_TRUE(r.ok()) << *r.error;
-    return r.map;
+    EXPECT_TRUE(r.ok()) << r.error().message();
+    return r.ok() ? r.value() : Value();
   }
   Value section(RuleFile f, std::string_view name) { return rules(f).as_map().get(name); }
 };
@@ -110,7 +110,7 @@ TEST_F(RuleFiles, AMissingRuleFileIsReportedOnceAndNotCreated) {
   std::filesystem::remove(paths.rule_file(RuleFile::DbConstraints));
   // As at an opening: the sections are added, then the file's loader runs.
   EXPECT_TRUE(add_section_to_all_rules_that_exists_in_data_templates(session));
-  load_db_constraints_rules(session);
+  EXPECT_TRUE(load_db_constraints_rules(session));  // the file is missing
   EXPECT_FALSE(std::filesystem::exists(paths.rule_file(RuleFile::DbConstraints)));
   const std::string printed = out.text();
   const std::string missing =
@@ -125,20 +125,20 @@ TEST_F(RuleFiles, AMissingRuleFileIsReportedOnceAndNotCreated) {
 TEST_F(RuleFiles, ABrokenRuleFileIsReportedOnceUntilItChanges) {
   const auto file = paths.rule_file(RuleFile::TagCasting);
   write_text(file, "notice: [ x");
-  EXPECT_FALSE(load_tag_casting_rules(session));
-  EXPECT_FALSE(load_tag_casting_rules(session));
+  EXPECT_TRUE(load_tag_casting_rules(session));
+  EXPECT_TRUE(load_tag_casting_rules(session));
   const std::string problem = out.text();
   EXPECT_NE(problem.find("tags-casting-rules.lvb"), std::string::npos) << problem;
   EXPECT_EQ(std::count(problem.begin(), problem.end(), '\n'), 1) << problem;
   out.clear();
   write_text(file, "notice: [ xy");
-  EXPECT_FALSE(load_tag_casting_rules(session));
+  EXPECT_TRUE(load_tag_casting_rules(session));
   EXPECT_NE(out.text(), "");
   out.clear();
   write_text(file, "notice: []\n");
-  EXPECT_TRUE(load_tag_casting_rules(session));
-  write_text(file, "notice: [ xy");
   EXPECT_FALSE(load_tag_casting_rules(session));
+  write_text(file, "notice: [ xy");
+  EXPECT_TRUE(load_tag_casting_rules(session));
   EXPECT_NE(out.text(), "") << "reported again after it loaded once";
 }
 
@@ -251,7 +251,7 @@ TEST_F(SavingTemplates, EditedSubsectionIsNormalisedSavedAndReloaded) {
   write_text(paths.data_templates(), "orders: #( order: [id: none] ) other: #()\n");
   std::filesystem::create_directories(paths.ignores_folder());
   write_text(paths.ignores_folder() / "OTHER.txt", "[\"a\" \"b\"]\n");
-  load_data_templates(session);
+  EXPECT_FALSE(load_data_templates(session));
   session.parser_state.section_name = Value::word("orders");
   session.parser_state.sub_section_name = Value::word("order");
   out.clear();
@@ -283,7 +283,7 @@ TEST_F(SavingTemplates, EditedSubsectionIsNormalisedSavedAndReloaded) {
 
 TEST_F(SavingTemplates, TextThatDoesNotReadLeavesTheTemplateUnchanged) {
   write_text(paths.data_templates(), "orders: #( order: [id: none] )\n");
-  load_data_templates(session);
+  EXPECT_FALSE(load_data_templates(session));
   session.parser_state.section_name = Value::word("orders");
   session.parser_state.sub_section_name = Value::word("order");
   out.clear();
@@ -297,7 +297,7 @@ TEST_F(SavingTemplates, TextThatDoesNotReadLeavesTheTemplateUnchanged) {
 
 TEST_F(SavingTemplates, DeletingASectionRemovesItsIgnoreFileAndRules) {
   write_text(paths.data_templates(), "A: #( a1: [x: none] ) B: #()\n");
-  load_data_templates(session);
+  EXPECT_FALSE(load_data_templates(session));
   EXPECT_TRUE(add_section_to_all_rules_that_exists_in_data_templates(session));
   EXPECT_TRUE(save_new_sections_struct_and_content(session, ""));
   ASSERT_TRUE(std::filesystem::exists(paths.ignore_file("A")));
@@ -311,7 +311,7 @@ TEST_F(SavingTemplates, DeletingASectionRemovesItsIgnoreFileAndRules) {
 
 TEST_F(SavingTemplates, AFileThatCannotBeWrittenSaysSoAndReportsNoWrite) {
   write_text(paths.data_templates(), "orders: #( order: [id: none] )\n");
-  load_data_templates(session);
+  EXPECT_FALSE(load_data_templates(session));
   // A folder of that name stands where the file would go.
   session.project_state.data_templates_path = home.path() / "blocked";
   std::filesystem::create_directories(session.project_state.data_templates_path / "x");

@@ -124,7 +124,7 @@ class RulesPageTest : public QObject {
         "    injection-tag-and-recipients: [\n        lot_number: [item]\n    ]\n"
         "    change-value-for-this-tag: [a b]\n]\n");
     p.session().project_state.injection_rules = Value::empty_map();
-    load_injection_rules_rules(p.session());
+    QVERIFY(!load_injection_rules_rules(p.session()));
     p.rules().rebuild();
     QTest::qWait(0);
     QWidget* panel = p.rules().section_panel(RulesPage::Editor::Injection, "notice");

@@ -71,7 +71,7 @@ TEST(DatabasePage, ShowsTheJobAndSavesWhatIsEditedOnIt) {
   EXPECT_EQ(page.message_line()->text(), "new job-content saved");
 
   demo.session.project_state.job_content = Value();
-  ASSERT_TRUE(load_project_job(demo.session));
+  ASSERT_FALSE(load_project_job(demo.session));
   const Value& job = demo.session.project_state.job_content;
   EXPECT_EQ(lookup(job, "job-number").as_integer(), 2);
   EXPECT_EQ(lookup(job, "xml-table-name").as_string(), "queue");

@@ -180,11 +180,11 @@ void DatabasePage::discard_job() {
 void DatabasePage::count_files() {
   if (!session_.project_state.project_name || running_ || busy_) return;
   CountResult result = odbc_count_request(session_);
-  if (result.error) {
-    set_message(QString::fromStdString(result.error->message()));
+  if (!result.ok()) {
+    set_message(QString::fromStdString(result.error().message()));
     return;
   }
-  count_->setText(QString::number(result.count));
+  count_->setText(QString::number(result.value()));
 }
 
 void DatabasePage::start_or_stop() {
@@ -192,7 +192,7 @@ void DatabasePage::start_or_stop() {
     // Stop: the loop notices the cleared flag before its next row.
     if (stop_requested_) return;
     stop_requested_ = true;
-    start_stop_db_processing(session_);
+    discard(start_stop_db_processing(session_));  // stopping only clears the flag
     progress_->add_line("Stop pressed: the run ends after the current document");
     update_enabled();
     return;
@@ -200,7 +200,7 @@ void DatabasePage::start_or_stop() {
   if (busy_ || !session_.project_state.project_name) return;
   if (session_.parser_state.is_process_active) {
     // A run that emptied the queue leaves the flag set; this press only clears it.
-    start_stop_db_processing(session_);
+    discard(start_stop_db_processing(session_));
     update_start_button();
     show_processing_state();
     return;
@@ -251,14 +251,14 @@ void DatabasePage::run() {
   count_processed();
 
   QString outcome;
-  if (error && error->message() == "No-DB-Connection") {
+  if (error && error->id == ErrorId::NoDbConnection) {
     // Nothing ran: the press must not leave the run flag set, or the next press would only
     // clear it.
     session_.parser_state.is_process_active = false;
     outcome =
         "Not connected to the source database. Tick \"Connect to DB at project opening\" in "
         "the settings, save them and open the project again.";
-    set_message("No-DB-Connection");
+    set_message(QString::fromStdString(error->message()));
   } else if (error) {
     outcome = "Stopped: " + QString::fromStdString(error->message());
   } else {

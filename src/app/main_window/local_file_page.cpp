@@ -659,12 +659,12 @@ void LocalFilePage::run_detection() {
 }
 
 void LocalFilePage::run_parse() {
-  guarded([this] { parse_file(session_, true); });
+  guarded([this] { discard(parse_file(session_, true)); });  // it prints its failure
 }
 
 void LocalFilePage::run_to_sql() {
   guarded([this] {
-    parse_file(session_, true);
+    discard(parse_file(session_, true));  // it prints its failure; the SQL shows what is left
     if (auto error = data_to_sql(session_, SqlMode::PlainText)) {
       session_.console.error(error->message());
     }
@@ -683,7 +683,7 @@ void LocalFilePage::run_send_sql() {
 void LocalFilePage::run_to_json() {
   guarded([this] {
     session_.console.line("display-json");
-    parse_file(session_, true);
+    discard(parse_file(session_, true));  // it prints its failure; the JSON shows what is left
     if (auto error = convert_data_to_json(session_)) session_.console.error(error->message());
     json_area_->setPlainText(QString::fromStdString(session_.json_data));
     areas_->setCurrentWidget(json_area_);

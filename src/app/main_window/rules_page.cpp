@@ -247,7 +247,7 @@ void RulesPage::save_matching() {
 
 void RulesPage::discard_matching() {
   if (!may_write()) return;
-  load_matching_rules(session_);
+  discard(load_matching_rules(session_));  // it prints its failure
   build_matching_keys();
 }
 
@@ -423,11 +423,11 @@ void RulesPage::save_panel(Editor e, QWidget* panel) {
   MaybeError error;
   if (e == Editor::Grow) {
     error = grow_rules_generator(session_, project, section, read_grow_rules_panel(rows));
-    if (!error) load_grow_rules(session_);
+    if (!error) discard(load_grow_rules(session_));  // it prints its failure
   } else if (e == Editor::Constraints) {
     error =
         db_constraints_rules_generator(session_, project, section, read_db_constraints_panel(rows));
-    if (!error) load_db_constraints_rules(session_);
+    if (!error) discard(load_db_constraints_rules(session_));  // it prints its failure
   } else if (e == Editor::Injection) {
     InjectionPanel fields;
     for (QLineEdit* f : panel->findChildren<QLineEdit*>()) {
@@ -442,7 +442,7 @@ void RulesPage::save_panel(Editor e, QWidget* panel) {
     const Value content = read_injection_rules_panel(fields, current, &problems);
     for (const auto& p : problems) session_.console.line("[ERROR] The field does not read:", p);
     error = injection_rules_generator(session_, project, section, content);
-    if (!error) load_injection_rules_rules(session_);
+    if (!error) discard(load_injection_rules_rules(session_));  // it prints its failure
   } else {
     CastingPanel fields;
     for (const PanelRow& row : rows) {
@@ -453,7 +453,7 @@ void RulesPage::save_panel(Editor e, QWidget* panel) {
     const Value current = lookup(session_.project_state.tag_casting_rules, section);
     error = tag_casting_rules_generator(session_, project, section,
                                         read_tag_casting_panel(fields, current));
-    if (!error) load_tag_casting_rules(session_);
+    if (!error) discard(load_tag_casting_rules(session_));  // it prints its failure
   }
   if (error) {
     session_.console.error(error->message());

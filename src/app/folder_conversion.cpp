@@ -110,9 +110,25 @@ std::string result_line(const FolderInput& input, bool converted, const std::str
   return "[ERROR] " + native_path(input.file) + ": " + message;
 }
 
+// The warnings a converted file's conversion printed that change what was written (text mended
+// to U+FFFD), each with the file named in it: a folder run must not alter text without a word.
+std::vector<std::string> written_text_warnings(const FolderInput& input,
+                                               const std::string& printed) {
+  static constexpr std::string_view kMended = "[WARNING] NUL or invalid UTF-8 replaced by U+FFFD";
+  std::vector<std::string> warnings;
+  for (const std::string& line : lines_of(printed)) {
+    if (line.starts_with(kMended)) {
+      warnings.push_back("[WARNING] " + native_path(input.file) + ": " +
+                         line.substr(std::string_view("[WARNING] ").size()));
+    }
+  }
+  return warnings;
+}
+
 struct FileResult {
   bool done = false;
   bool converted = false;
+  std::vector<std::string> warnings;  // printed before the file's line
   std::string line;
 };
 
@@ -334,7 +350,9 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
         worker.session.console.line("[ERROR]", e.what());
         result.converted = false;
       }
-      result.line = result_line(inputs[i], result.converted, worker.out.str());
+      const std::string printed = worker.out.str();
+      if (result.converted) result.warnings = written_text_warnings(inputs[i], printed);
+      result.line = result_line(inputs[i], result.converted, printed);
       results.put(i, std::move(result));
     }
   };
@@ -359,6 +377,7 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
     if (!r.converted) ++outcome.failures;
     bytes_done += inputs[i].bytes;
     progress.before_console_line();
+    for (const std::string& warning : r.warnings) console.line(warning);
     console.line(r.line);
     progress.update(i + 1, outcome.failures, bytes_done, start);
   }

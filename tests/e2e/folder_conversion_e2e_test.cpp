@@ -160,6 +160,35 @@ TEST_F(FolderConversion, FailedFilesGetOneLineEachAndStatusOne) {
   EXPECT_NE(read_text(out() / "a.sql").find("0373100000124000001"), std::string::npos);
 }
 
+// Text mended on the way out (a broken byte in a value) is told for the file it was in, as the
+// one-shot tells it, before that file's line; a clean file gets no warning.
+TEST_F(FolderConversion, MendedTextIsToldPerFile) {
+  std::string broken = sample(1);
+  const std::string name = "<name>Paper A4";
+  broken.replace(broken.find(name), name.size(), "<name>Paper \xff A4");
+  write_text(in() / "a.xml", broken);
+  write_text(in() / "b.xml", sample(2));
+  const auto one_shot = run({"-noui", "-file=" + (in() / "a.xml").string(), "-format=sql",
+                             "-outfolder=" + home.path().string()});
+  std::string told;
+  for (const auto& line : one_shot.lines())
+    if (line.starts_with("[WARNING] NUL or invalid UTF-8")) told = line;
+  ASSERT_FALSE(told.empty()) << one_shot.output;
+
+  auto r =
+      run({"-noui", "-folder=" + in().string(), "-format=sql", "-outfolder=" + out().string()});
+  EXPECT_EQ(r.exit_status, 0) << r.output;
+  std::vector<std::string> lines;
+  for (const auto& line : r.lines())
+    if (line.starts_with("[WARNING] /") || line.starts_with("Generated:")) lines.push_back(line);
+  const std::vector<std::string> expected = {
+      "[WARNING] " + (in() / "a.xml").string() + ": " + told.substr(10),
+      "Generated: " + (out() / "a.sql").string(),
+      "Generated: " + (out() / "b.sql").string(),
+  };
+  EXPECT_EQ(lines, expected) << r.output;
+}
+
 // Refused requests convert nothing and end with status 1.
 TEST_F(FolderConversion, RefusedRequestsConvertNothing) {
   write_text(in() / "good.xml", sample(1));

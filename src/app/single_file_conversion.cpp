@@ -99,14 +99,13 @@ bool convert_single_file(Session& session, const ConversionRequest& request) {
     return false;
   }
 
-  std::string text;
   if (format == OutputFormat::Json) {
     if (convert_data_to_json(session)) return false;
-    text = session.json_data;
   } else {
     if (data_to_sql(session, SqlMode::PlainText)) return false;
-    text = session.full_plain_text_sql;
   }
+  const std::string& text =
+      format == OutputFormat::Json ? session.json_data : session.full_plain_text_sql;
   if (auto error = write_file_atomically(output, text)) {
     session.console.error(error->message());
     return false;

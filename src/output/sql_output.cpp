@@ -50,7 +50,15 @@ MaybeError run_insert_path(Session& session, SqlMode mode) {
   std::vector<std::string> failed_tables;
   for (const FlatTable& table : flat_tables(session.flat_data)) {
     InsertStatement insert{table.name, table.columns, table_uniqueness_rule(session, table.name)};
-    const std::vector<Value> rows = rows_to_send(*table.rows, insert.has_conflict_clause());
+    // The table's own rows unless a conflict clause drops repeated ones; either way they go as
+    // soon as the table is written or sent.
+    std::vector<Value> kept;
+    if (insert.has_conflict_clause()) kept = rows_to_send(*table.rows, true);
+    const std::vector<Value>& rows = insert.has_conflict_clause() ? kept : *table.rows;
+    const auto release_rows = [&] {
+      std::vector<Value>().swap(kept);
+      std::vector<Value>().swap(*table.rows);
+    };
     if (insert.has_conflict_clause()) {
       out.line("Generation ON CONFLICT DO request for table:", table.name);
     } else {
@@ -60,6 +68,7 @@ MaybeError run_insert_path(Session& session, SqlMode mode) {
     if (mode == SqlMode::PlainText) {
       insert.append_plain_text(sql, rows);
       sql += "\n\n";
+      release_rows();
       continue;
     }
     try {
@@ -71,6 +80,7 @@ MaybeError run_insert_path(Session& session, SqlMode mode) {
       report_failed_insert(session, insert, rows, diagnostics_text(e.value()));
       failed_tables.push_back(table.name);
     }
+    release_rows();
   }
 
   session.full_plain_text_sql = std::move(sql);

@@ -43,7 +43,7 @@ void report_failed_insert(Session& session, const InsertStatement& insert,
   append_error_query(session, entry);
 }
 
-MaybeError run_insert_path(Session& session, SqlMode mode) {
+MaybeError run_insert_path(Session& session, SqlMode mode, bool* log_left) {
   Console& out = session.console;
   // The SQL text: the DELETE part, an empty line, then each table's INSERT in plain-text mode.
   std::string sql = session.list_of_delete_queries + "\n";
@@ -84,7 +84,11 @@ MaybeError run_insert_path(Session& session, SqlMode mode) {
   }
 
   session.full_plain_text_sql = std::move(sql);
-  write_last_insert_query(session, session.full_plain_text_sql);
+  if (log_left) {
+    *log_left = true;
+  } else {
+    write_last_insert_query(session, session.full_plain_text_sql);
+  }
 
   if (!failed_tables.empty()) {
     std::string names;
@@ -96,7 +100,7 @@ MaybeError run_insert_path(Session& session, SqlMode mode) {
 
 }  // namespace
 
-MaybeError flat_data_to_prepared_insert(Session& session, SqlMode mode) {
+MaybeError flat_data_to_prepared_insert(Session& session, SqlMode mode, bool* log_left) {
   Console& out = session.console;
   clear_query_logs(session);
   if (is_empty_document(session.data)) {
@@ -113,14 +117,14 @@ MaybeError flat_data_to_prepared_insert(Session& session, SqlMode mode) {
 
   const auto tag = template_tag(session);
   MaybeError result = (!tag || !contains_ignoring_case(*tag, "update"))
-                          ? run_insert_path(session, mode)
+                          ? run_insert_path(session, mode, log_left)
                           : generate_update_query(session, mode);
   if (result) return result;
   out.line("---");
   return std::nullopt;
 }
 
-MaybeError data_to_sql(Session& session, SqlMode mode) {
+MaybeError data_to_sql(Session& session, SqlMode mode, bool* log_left) {
   Console& out = session.console;
   session.full_plain_text_sql.clear();
   session.list_of_delete_queries.clear();
@@ -150,7 +154,7 @@ MaybeError data_to_sql(Session& session, SqlMode mode) {
     }
   }
 
-  if (auto failure = flat_data_to_prepared_insert(session, mode)) {
+  if (auto failure = flat_data_to_prepared_insert(session, mode, log_left)) {
     out.line(mode == SqlMode::PlainText ? "[ERROR] flat-data-to-prepared-insert/plain-text:"
                                         : "[ERROR] flat-data-to-prepared-insert:",
              failure->message());

@@ -93,7 +93,7 @@ TEST(OutgoingText, QuotingInOnePassEqualsMendingThenDoubling) {
       "abcdefg\xd0'",
       "abcdefgh\xff'x'",
       "x'\xe2\x82'y",
-      std::string("'a\0b'12345678\0", 16),
+      std::string("'a\0b'12345678\0", 14),
       "\"double\" and 'single'",
       "\xf0\x9f\x98\x80'\xed\xa0\x80'",
   };

@@ -1,7 +1,8 @@
-// Template detection against a plain parse of the same document. Detection scans a file twice
-// and offers each value to every subsection of every section whose rules know the chain; this
-// driver measures what that costs on a project of 20 sections x 10 subsections and a 10 MB
-// document, as a multiple of one plain parse (the goal is at most 3x).
+// Template detection against a plain parse of the same document. Detection offers each value to
+// every subsection of every section whose rules know the chain; this driver measures what that
+// costs on a project of 20 sections x 10 subsections and a 10 MB document, as a multiple of one
+// plain parse: the conversion's parse with detection (its first pass, then the parse; the goal
+// is at most 1.3x), and detection alone with both its passes, as the window runs it (at most 3x).
 //
 //   detect_bench [MEGABYTES] [REPETITIONS]
 //
@@ -11,8 +12,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +25,7 @@
 
 #include "base/console.h"
 #include "core/session.h"
+#include "detect/detection.h"
 #include "detect/first_pass_fill.h"
 #include "detect/morphology_analize.h"
 #include "parser/dispatch.h"
@@ -148,14 +150,21 @@ std::string make_document(std::size_t target_bytes) {
   return xml + "</lots>\n</notice>\n";
 }
 
-// The best of `repetitions` runs, in seconds.
+// The process's processor time, in seconds: the runs are single-threaded, and on a shared
+// machine the time other processes take from this one would swamp the ratios of wall times.
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The best of `repetitions` runs, in processor seconds.
 double best_of(int repetitions, const std::function<void()>& run) {
   double best = 1e300;
   for (int r = 0; r < repetitions; ++r) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpu_seconds();
     run();
-    best = std::min(
-        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(best, cpu_seconds() - start);
   }
   return best;
 }
@@ -204,6 +213,18 @@ int main(int argc, char** argv) {
     discard(parse_file(session));
   });
   const double detection = best_of(repetitions, [&] { discard(morphology_analize(session)); });
+  // The conversion's parse of a document whose template is not known: parse-file runs the
+  // installed detection first (its files kept between documents, as in a queue).
+  install_template_detection(session);
+  discarded.str("");
+  const double parse_with_detection = best_of(repetitions, [&] {
+    session.parser_state.section_name = Value();
+    session.parser_state.sub_section_name = Value();
+    session.parser_state.file_checksum.reset();
+    discard(parse_file(session));
+  });
+  session.template_detection.reset();
+  const bool detected = discarded.str().find("Morphology analysis...") != std::string::npos;
 
   // The first pass alone, with and without skipping the fill passes that change nothing.
   const auto read = read_file_content(session);
@@ -230,7 +251,11 @@ int main(int argc, char** argv) {
               static_cast<double>(fs::file_size(xml)) / 1e6, kSections, kSubsections);
   std::printf("plain parse: %.3f s\ndetection:   %.3f s (selected %s)\n", plain, detection,
               selected.str().c_str());
-  std::printf("detection / plain parse: %.2fx (goal: at most 3x)\n", detection / plain);
+  std::printf("parse with detection: %.3f s%s\n", parse_with_detection,
+              detected ? "" : " (detection did not run)");
+  std::printf("parse with detection / plain parse: %.2fx (goal: at most 1.3x)\n",
+              parse_with_detection / plain);
+  std::printf("detection alone / plain parse: %.2fx (goal: at most 3x)\n", detection / plain);
   std::printf("first pass: %.3f s skipping idle fill passes, %.3f s running every one\n", skipping,
               every_pass);
   fs::remove_all(root);

@@ -1,6 +1,10 @@
 #!/usr/bin/python3
 """Inputs whose cost must grow linearly with their size (bench/run's scaling section).
 
+Each document is a notice with the one value bench/project knows (its number) around the
+structure that grows, which no rule knows: a conversion of nothing but unknown values would be
+refused as an empty document.
+
   gen_scaling.py nest N FILE        N nested elements, one value at the innermost
   gen_scaling.py nest_values N FILE N nested elements, a value at every level
   gen_scaling.py names N FILE       N distinct element names under one root, each with a value
@@ -12,27 +16,31 @@ import os
 import sys
 
 
+HEAD = "<?xml version=\"1.0\"?>\n<notice><number>1</number>\n"
+TAIL = "</notice>\n"
+
+
 def nest(n, out, values):
-    out.write("<?xml version=\"1.0\"?>\n")
+    out.write(HEAD)
     for i in range(n):
         out.write("<a>v" if values else "<a>")
     out.write("x")
     out.write("</a>" * n)
-    out.write("\n")
+    out.write("\n" + TAIL)
 
 
 def names(n, out):
-    out.write("<?xml version=\"1.0\"?>\n<root>\n")
+    out.write(HEAD)
     for i in range(n):
         out.write("<n%d>v</n%d>\n" % (i, i))
-    out.write("</root>\n")
+    out.write(TAIL)
 
 
 def attrs(n, out):
-    out.write("<?xml version=\"1.0\"?>\n<root><e")
+    out.write(HEAD + "<e")
     for i in range(n):
         out.write(" a%d=\"v\"" % i)
-    out.write(">x</e></root>\n")
+    out.write(">x</e>\n" + TAIL)
 
 
 def sections(n, project):

@@ -3,6 +3,7 @@
 #include "app/system_env.h"
 #include "output/json_output.h"
 #include "output/parsed_document.h"
+#include "output/query_log.h"
 #include "output/sql_output.h"
 #include "parser/parse_file.h"
 #include "project/project_paths.h"
@@ -100,18 +101,21 @@ bool convert_single_file(Session& session, const ConversionRequest& request) {
     return false;
   }
 
-  std::string text;
+  // The SQL text's query log is made from the output file once it is written.
+  bool log_left = false;
   if (format == OutputFormat::Json) {
     if (convert_data_to_json(session)) return false;
-    text = session.json_data;
   } else {
-    if (data_to_sql(session, SqlMode::PlainText)) return false;
-    text = session.full_plain_text_sql;
+    if (data_to_sql(session, SqlMode::PlainText, &log_left)) return false;
   }
+  const std::string& text =
+      format == OutputFormat::Json ? session.json_data : session.full_plain_text_sql;
   if (auto error = write_file_atomically(output, text)) {
+    if (log_left) write_last_insert_query(session, text);
     session.console.error(error->message());
     return false;
   }
+  if (log_left) share_last_insert_query(session, output, text);
   session.console.line("Generated:", native_path(output));
   return true;
 }

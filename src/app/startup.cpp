@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 #include "app/command_line.h"
 #include "app/open_project.h"
@@ -10,6 +12,25 @@
 #include "jobs/alerts.h"
 
 namespace lorvane {
+
+namespace {
+
+// The process ends once run_application returns: the parsed document and the engine's working
+// state are left to the operating system, which takes them back at once, instead of being freed
+// block by block (a tenth of a large conversion). They stay reachable from a static, so leak
+// checks stay clean; everything that writes or closes something (console, connections) is
+// destroyed as usual.
+void leave_document_to_exit(Session& session) {
+  struct Kept {
+    Value data;
+    std::shared_ptr<ParserRuntime> runtime;
+  };
+  static auto* kept = new Kept{};
+  kept->data = std::exchange(session.data, Value());
+  kept->runtime = std::move(session.parser_runtime);
+}
+
+}  // namespace
 
 int run_application(int argc, char** argv, WindowHost* window_host) {
   if (auto text =
@@ -39,6 +60,7 @@ int run_application(int argc, char** argv, WindowHost* window_host) {
     const OpenStatus status = open_project(session, name);
     // Window mode: the program lives until the window is closed.
     if (window_host && session.is_ui_loaded()) window_host->run_event_loop();
+    leave_document_to_exit(session);
     return exit_status(status);
   }
   console.line("You should specify the name of the project to open it. Example: -proj=<foo>");

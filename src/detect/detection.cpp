@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "detect/detection_files.h"
 #include "detect/morphology_analize.h"
 #include "detect/morphology_memory.h"
 
@@ -15,8 +16,11 @@ class MorphologyDetection : public TemplateDetection {
     return lorvane::if_known_morphology(session);
   }
   MaybeError morphology_analize(Session& session) override {
-    return lorvane::morphology_analize(session);
+    return lorvane::morphology_analize(session, &files_);
   }
+
+ private:
+  DetectionFiles files_;
 };
 
 }  // namespace

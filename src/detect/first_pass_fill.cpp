@@ -1,5 +1,7 @@
 #include "detect/first_pass_fill.h"
 
+#include <optional>
+
 #include "detect/template_pairs.h"
 #include "parser/dispatch.h"
 #include "parser/fill.h"
@@ -85,13 +87,25 @@ std::vector<FirstPassFill::Target> FirstPassFill::targets_of(const HashedText& f
 }
 
 void FirstPassFill::offer_to_targets(const std::vector<Target>& targets, std::string_view text) {
-  if (targets.empty()) return;
-  const Value value = Value::string(std::string(text));
+  // Most values of a long document reach only subsections where they change nothing: the value
+  // is made for the first pass that can.
+  std::optional<Value> value;
   for (const Target& target : targets) {
     for (Subsection& subsection : sections_[target.section].subsections) {
-      offer(subsection, target, value);
+      if (is_idle(subsection, target)) continue;
+      if (!value) value = Value::string(std::string(text));
+      offer(subsection, target, *value);
     }
   }
+}
+
+bool FirstPassFill::is_idle(const Subsection& subsection, const Target& target) const {
+  // A pass without a slot and without side effects left, and without a pending "~" value to
+  // record, changes nothing.
+  if (!subsection.walked_whole) return false;
+  const auto it = subsection.unfilled.find(target.unmarked_key);
+  const bool has_slot = it != subsection.unfilled.end() && it->second > 0;
+  return !has_slot && !in_tilda_list(target.key);
 }
 
 void FirstPassFill::value_event(std::string text) {
@@ -117,9 +131,6 @@ void FirstPassFill::chain_value_event(std::string_view text, const ChainText& ch
 void FirstPassFill::offer(Subsection& subsection, const Target& target, const Value& value) {
   const auto it = subsection.unfilled.find(target.unmarked_key);
   const bool has_slot = it != subsection.unfilled.end() && it->second > 0;
-  // A pass without a slot and without side effects left, and without a pending "~" value to
-  // record, changes nothing.
-  if (!has_slot && subsection.walked_whole && !in_tilda_list(target.key)) return;
   data_walk(session_, *subsection.template_value, target.key, value);
   if (has_slot) {
     it->second = unfilled_of(*subsection.template_value, target.unmarked_key);

@@ -53,6 +53,9 @@ class FirstPassFill : public TagEventSink {
   };
   std::vector<Target> targets_of(const HashedText& folded_chain) const;
   void offer_to_targets(const std::vector<Target>& targets, std::string_view text);
+  // Whether a pass for the target's key can change nothing in the subsection.
+  bool is_idle(const Subsection& subsection, const Target& target) const;
+  // One fill pass of the value (the caller checked it is not idle).
   void offer(Subsection& subsection, const Target& target, const Value& value);
   bool in_tilda_list(const Value& key) const;
 

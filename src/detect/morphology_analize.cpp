@@ -41,7 +41,7 @@ bool file_exists(const std::string& path) {
 
 }  // namespace
 
-MaybeError morphology_analize(Session& session) {
+MaybeError morphology_analize(Session& session, DetectionFiles* files) {
   ParserState& state = session.parser_state;
   session.console.line("Morphology analysis...");
   state.check_morphology_mode = true;
@@ -55,11 +55,16 @@ MaybeError morphology_analize(Session& session) {
   }
   state.file_guid = simple_guid_generator();
 
-  // The detection copy is filled by every detection, so it is read anew each time. A loader
-  // prints its own failure and keeps the field it had.
-  discard(load_data_templates(session));
-  discard(load_matching_rules(session));
-  discard(load_tag_casting_rules(session));
+  // The detection copy is filled by every detection, so each gets a fresh one; the files are
+  // read again only when they changed, where the caller keeps them.
+  if (files) {
+    files->load(session);
+  } else {
+    // A loader prints its own failure and keeps the field it had.
+    discard(load_data_templates(session));
+    discard(load_matching_rules(session));
+    discard(load_tag_casting_rules(session));
+  }
 
   if (!state.file_full_path) return file_not_found(session, "[ERROR] XML File not specified:");
   if (!file_exists(*state.file_full_path)) {

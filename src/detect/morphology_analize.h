@@ -7,12 +7,14 @@
 
 #include "base/error.h"
 #include "core/session.h"
+#include "detect/detection_files.h"
 
 namespace lorvane {
 
 // Runs detection for parser-state/file-full-path and sets parser-state/section-name and
 // sub-section-name. Returns nothing, or the error value "File-Not-Found". Leaves the dispatch
-// in the detection mode; parse-file switches to the real parse afterwards.
-MaybeError morphology_analize(Session& session);
+// in the detection mode; parse-file switches to the real parse afterwards. With `files`, the
+// project files detection reads are kept there between documents.
+MaybeError morphology_analize(Session& session, DetectionFiles* files = nullptr);
 
 }  // namespace lorvane

@@ -64,9 +64,10 @@ class Flattener {
     return found->second;
   }
 
-  // A member of a row: its key as a word, and its evaluated value.
+  // A member of a row: its key's symbol, and its evaluated value. The key becomes a word only
+  // where a table's columns are made from it.
   struct Member {
-    Value key;
+    const Symbol* key;
     Value value;
   };
   std::vector<Member> members_;  // the row being built, reused from row to row
@@ -84,16 +85,14 @@ class Flattener {
     members_.clear();
     for_each_member(container, [&](const Value& key, const Value& value) {
       if (value.is_block()) return;
-      Value word = key.has_symbol() ? key.with_kind(Kind::Word) : Value::word(form(key));
-      word.set_new_line(false);
-      const auto id = word.symbol().folded_id;
+      const Symbol* symbol = key.has_symbol() ? &key.symbol() : intern(form(key));
       for (auto& m : members_) {
-        if (m.key.symbol().folded_id == id) {
+        if (m.key->folded_id == symbol->folded_id) {
           m.value = evaluated(value);
           return;
         }
       }
-      members_.push_back(Member{std::move(word), evaluated(value)});
+      members_.push_back(Member{symbol, evaluated(value)});
     });
   }
 
@@ -105,7 +104,7 @@ class Flattener {
     if (!record) {
       Value fresh = Value::empty_map();
       std::vector<Value> keys;
-      for (const auto& m : members_) keys.push_back(m.key);
+      for (const auto& m : members_) keys.push_back(Value::symbol_value(Kind::Word, m.key));
       fresh.as_map().put("keys", Value::block(std::move(keys)));
       fresh.as_map().put("values", Value::empty_block());
       tables.put(Value::word(table), fresh);
@@ -125,12 +124,12 @@ class Flattener {
     const Block& keys = *blocks.keys;
     bool same = keys.size() == members_.size();
     for (std::size_t i = 0; same && i < keys.size(); ++i) {
-      same = keys.values[i].symbol().folded_id == members_[i].key.symbol().folded_id;
+      same = keys.values[i].symbol().folded_id == members_[i].key->folded_id;
     }
     if (!same) {
       std::vector<std::string> expected, got;
       for (const auto& k : keys.values) expected.push_back(k.spelling());
-      for (const auto& m : members_) got.push_back(m.key.spelling());
+      for (const auto& m : members_) got.push_back(m.key->spelling);
       return make_error(
           "[ERROR] Rows of table: " + table + " do not have the columns of its first row [" +
           joined(expected) + "]: a row has [" + joined(got) +
@@ -139,7 +138,7 @@ class Flattener {
 
     std::vector<Value> row;
     row.reserve(members_.size());
-    for (const auto& m : members_) row.push_back(m.value);
+    for (auto& m : members_) row.push_back(std::move(m.value));
     blocks.values->push_back(Value::block(std::move(row)));
     return std::nullopt;
   }

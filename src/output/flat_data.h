@@ -29,7 +29,7 @@ MaybeError make_data_flat(Session& session, const Value& document);
 struct FlatTable {
   std::string name;
   std::vector<std::string> columns;
-  const std::vector<Value>* rows;  // each a block of values in column order
+  std::vector<Value>* rows;  // each a block of values in column order (shared with flat-data)
 };
 std::vector<FlatTable> flat_tables(const Value& flat_data);
 

@@ -1,6 +1,12 @@
 #include "output/json_output.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <deque>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "output/http_client.h"
 #include "output/outgoing_text.h"
@@ -69,6 +75,221 @@ Json array_rule(const Value& list_node) {
   return array;
 }
 
+// The JSON text of a document written straight into one string, as
+// transform_data_block_to_json_ready(...).dump(indent, ' ', false, replace) writes it (that
+// value stays the model the tests check this writer against), without building the JSON value
+// of the whole document first.
+class JsonWriter {
+ public:
+  JsonWriter(std::string& out, int indent) : out_(out), indent_(indent) {}
+
+  void object(const Value& node, int level) {
+    std::vector<Member>& members = members_at(level);
+    collect(node, members, level);
+    if (members.empty()) {
+      out_ += "{}";
+      return;
+    }
+    out_ += '{';
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (i > 0) out_ += ',';
+      new_line(level + 1);
+      string(members[i].name);
+      out_ += indent_ >= 0 ? ": " : ":";
+      if (members[i].is_list) {
+        array(*members[i].value, level + 1);
+      } else {
+        scalar(*members[i].value);
+      }
+    }
+    new_line(level);
+    out_ += '}';
+  }
+
+  void array(const Value& list_node, int level) {
+    bool any = false;
+    for_each_member(list_node, [&](const Value&, const Value& child) {
+      if (!child.is_block()) return;
+      out_ += any ? "," : "[";
+      any = true;
+      new_line(level + 1);
+      if (is_value_node(child)) {
+        object(child, level + 1);
+      } else {
+        array(child, level + 1);
+      }
+    });
+    if (!any) {
+      out_ += "[]";
+      return;
+    }
+    new_line(level);
+    out_ += ']';
+  }
+
+ private:
+  // A member as the object will hold it: a scalar, or a list node written as an array.
+  struct Member {
+    std::string_view name;
+    const Value* value;
+    bool is_list;
+  };
+
+  std::string& out_;
+  int indent_;
+  // One list per depth, reused from node to node (a deque: growing it keeps the lists of the
+  // levels being written in place).
+  std::deque<std::vector<Member>> members_;
+  std::unordered_map<std::string_view, std::size_t> positions_;  // of a node with many members
+  std::deque<std::string> names_;  // the written form of keys that are not words
+
+  std::vector<Member>& members_at(int level) {
+    const auto depth = static_cast<std::size_t>(level);
+    if (members_.size() <= depth) members_.resize(depth + 1);
+    members_[depth].clear();
+    return members_[depth];
+  }
+
+  // A name given twice keeps its first place and takes the later value (names compare byte for
+  // byte); value nodes are left out.
+  void collect(const Value& node, std::vector<Member>& members, int level) {
+    if (level == 0) names_.clear();
+    constexpr std::size_t kLinearSearch = 16;
+    positions_.clear();
+    for_each_member(node, [&](const Value& key, const Value& value) {
+      const bool is_list = value.is_block();
+      if (is_list && is_value_node(value)) return;
+      std::string_view name;
+      if (key.has_symbol()) {
+        name = key.spelling();
+      } else {
+        name = names_.emplace_back(form(key));
+      }
+      Member* known = nullptr;
+      if (members.size() < kLinearSearch) {
+        for (Member& m : members) {
+          if (m.name == name) known = &m;
+        }
+      } else {
+        if (positions_.empty()) {
+          for (std::size_t i = 0; i < members.size(); ++i) positions_.emplace(members[i].name, i);
+        }
+        const auto [at, added] = positions_.emplace(name, members.size());
+        if (!added) known = &members[at->second];
+      }
+      if (known) {
+        known->value = &value;
+        known->is_list = is_list;
+        return;
+      }
+      members.push_back(Member{name, &value, is_list});
+    });
+  }
+
+  void new_line(int level) {
+    if (indent_ < 0) return;
+    out_ += '\n';
+    out_.append(static_cast<std::size_t>(level) * static_cast<std::size_t>(indent_), ' ');
+  }
+
+  void string(std::string_view text) {
+    // Text with a NUL or ill-formed UTF-8 takes the JSON library's own escaping and replacement.
+    if (!is_outgoing_text(text)) {
+      out_ += Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
+      return;
+    }
+    out_ += '"';
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (c >= 0x20 && c != '"' && c != '\\') continue;
+      out_.append(text.substr(kept, i - kept));
+      kept = i + 1;
+      out_ += '\\';
+      switch (c) {
+        case '"':
+          out_ += '"';
+          break;
+        case '\\':
+          out_ += '\\';
+          break;
+        case '\b':
+          out_ += 'b';
+          break;
+        case '\t':
+          out_ += 't';
+          break;
+        case '\n':
+          out_ += 'n';
+          break;
+        case '\f':
+          out_ += 'f';
+          break;
+        case '\r':
+          out_ += 'r';
+          break;
+        default: {
+          static constexpr char kHex[] = "0123456789abcdef";
+          out_ += "u00";
+          out_ += kHex[c >> 4];
+          out_ += kHex[c & 0xF];
+        }
+      }
+    }
+    out_.append(text.substr(kept));
+    out_ += '"';
+  }
+
+  void number(double x) {
+    if (!std::isfinite(x)) {
+      out_ += "null";
+      return;
+    }
+    std::array<char, 64> buffer{};
+    char* end = nlohmann::detail::to_chars(buffer.data(), buffer.data() + buffer.size(), x);
+    out_.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+  }
+
+  void scalar(const Value& v) {
+    switch (v.kind()) {
+      case Kind::None:
+        out_ += "null";
+        return;
+      case Kind::Logic:
+        out_ += v.as_logic() ? "true" : "false";
+        return;
+      case Kind::Integer: {
+        std::array<char, 24> buffer{};
+        const auto result =
+            std::to_chars(buffer.data(), buffer.data() + buffer.size(), v.as_integer());
+        out_.append(buffer.data(), result.ptr);
+        return;
+      }
+      case Kind::Float:
+        number(v.as_float());
+        return;
+      case Kind::String:
+        string(v.as_string());
+        return;
+      case Kind::Word: {
+        const std::string& s = v.spelling();
+        if (equal_ignoring_case(s, "none")) {
+          out_ += "null";
+        } else if (equal_ignoring_case(s, "true")) {
+          out_ += "true";
+        } else if (equal_ignoring_case(s, "false")) {
+          out_ += "false";
+        } else {
+          string(s);
+        }
+        return;
+      }
+      default:
+        string(form(v));
+    }
+  }
+};
+
 bool is_empty_document(const Value& data) {
   if (data.is_block()) return data.as_block().empty();
   if (data.is_map()) return data.as_map().empty();
@@ -92,11 +313,16 @@ nlohmann::ordered_json transform_data_block_to_json_ready(const Value& document)
   return object_rule(document);
 }
 
+std::string json_text(const Value& document, int indent) {
+  std::string out;
+  JsonWriter(out, indent).object(document, 0);
+  return out;
+}
+
 MaybeError convert_data_to_json(Session& session) {
   session.console.line("convert-data-to-JSON");
   mend_outgoing_document(session);
-  session.json_data = transform_data_block_to_json_ready(session.data)
-                          .dump(3, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  session.json_data = json_text(session.data, 3);
   if (is_empty_document(session.data)) {
     return refuse_empty_document(session);
   }
@@ -125,8 +351,7 @@ MaybeError send_json_to_nosql(Session& session) {
 
   const std::string url = nosql_target_url(session);
   HttpRequest request{HttpMethod::Post, url, {{"Content-Type", "application/json"}}, {}};
-  request.body = transform_data_block_to_json_ready(session.data)
-                     .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  request.body = json_text(session.data, -1);
   if (!session.config.nosql_login.empty()) {
     request.headers.push_back(
         basic_authorization(session.config.nosql_login, session.config.nosql_pass));

@@ -16,6 +16,11 @@ namespace lorvane {
 // transform-data-block-to-json-ready: the JSON value of `document` (which is not changed).
 nlohmann::ordered_json transform_data_block_to_json_ready(const Value& document);
 
+// The JSON text of `document`, written straight from the tree: byte for byte what
+// transform_data_block_to_json_ready(document).dump(indent, ' ', false, replace) gives (indent
+// -1: compact), without building that value.
+std::string json_text(const Value& document, int indent);
+
 // convert-data-to-JSON: leaves the indented JSON text (three spaces per level) in
 // session.json_data. An empty document gives "{}" and the error "Error-Data-Is-Empty", so a
 // caller that writes files writes nothing.

@@ -32,6 +32,25 @@ std::size_t next_unsafe_byte(std::string_view text, std::size_t pos) {
   return pos;
 }
 
+// The same, also stopping at `quote` (an ASCII character other than NUL).
+std::size_t next_unsafe_or_quote(std::string_view text, std::size_t pos, char quote) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  const std::uint64_t quotes = kOnes * static_cast<unsigned char>(quote);
+  const auto has_zero = [&](std::uint64_t w) { return ((w - kOnes) & ~w & kHighs) != 0; };
+  while (pos + 8 <= text.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + pos, sizeof word);
+    if (has_zero(word) || (word & kHighs) != 0 || has_zero(word ^ quotes)) break;
+    pos += 8;
+  }
+  for (; pos < text.size(); ++pos) {
+    const auto b = static_cast<unsigned char>(text[pos]);
+    if (b == 0 || b >= 0x80 || text[pos] == quote) return pos;
+  }
+  return pos;
+}
+
 // At text[pos] (a NUL or a byte of 0x80 or more): the length of the well-formed sequence that
 // starts there, or 0 when it is ill-formed; then `bad` is the number of bytes one U+FFFD stands
 // for (the sequence's longest well-formed beginning, at least one byte).
@@ -95,6 +114,31 @@ void append_mended_text(std::string& out, std::string_view text) {
     kept = pos;
   }
   out.append(text.substr(kept));
+}
+
+void append_quoted_outgoing(std::string& out, std::string_view text, char quote) {
+  const std::size_t start = out.size();
+  out += quote;
+  std::size_t kept = 0;  // text before this position is in `out` already
+  for (std::size_t pos = next_unsafe_or_quote(text, 0, quote); pos < text.size();
+       pos = next_unsafe_or_quote(text, pos, quote)) {
+    if (text[pos] == quote) {
+      out.append(text.substr(kept, pos + 1 - kept));
+      out += quote;
+      kept = ++pos;
+      continue;
+    }
+    std::size_t bad = 0;
+    const std::size_t length = sequence_at(text, pos, bad);
+    if (length == 0) {
+      out.resize(start);
+      append_quoted_outgoing(out, mended_text(text), quote);
+      return;
+    }
+    pos += length;
+  }
+  out.append(text.substr(kept));
+  out += quote;
 }
 
 std::string mended_text(std::string_view text) {

@@ -9,8 +9,6 @@
 #include <string>
 #include <system_error>
 
-#include <unistd.h>
-
 #include "base/error.h"
 #include "store/notation.h"
 
@@ -44,12 +42,17 @@ bool ensure_folder(Session& session) {
 // log. Unlike write_file_atomically it does not sync to disk: the log is rewritten for every
 // document of a queue, and two syncs per document would cost more than the conversion itself.
 // After a power loss the log may be the previous one or missing, never partial.
-MaybeError replace_log(const Session& session, const fs::path& file, std::string_view text) {
-  // A temporary file of this process and session: several processes (workers of one queue)
-  // write the same log, and each rename then replaces it with one whole text.
+// A temporary file of this process and session: several processes (workers of one queue)
+// write the same log, and each rename then replaces it with one whole text.
+fs::path temporary_log(const Session& session, const fs::path& file) {
   fs::path temp = file;
   temp += "." + std::to_string(::getpid()) + "-" +
           std::to_string(reinterpret_cast<std::uintptr_t>(&session)) + ".tmp";
+  return temp;
+}
+
+MaybeError replace_log(const Session& session, const fs::path& file, std::string_view text) {
+  const fs::path temp = temporary_log(session, file);
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -85,6 +88,24 @@ void clear_query_logs(Session& session) {
 void write_last_insert_query(Session& session, const std::string& text) {
   if (!has_queries_folder(session) || !ensure_folder(session)) return;
   const fs::path file = log_file(session, kLastInsertQueryFile);
+  if (auto problem = replace_log(session, file, text)) {
+    session.console.line("[WARNING] Can't write the query log:", problem->message());
+  }
+}
+
+void share_last_insert_query(Session& session, const fs::path& written, const std::string& text) {
+  if (!has_queries_folder(session) || !ensure_folder(session)) return;
+  const fs::path file = log_file(session, kLastInsertQueryFile);
+  const fs::path temp = temporary_log(session, file);
+  std::error_code ec;
+  fs::remove(temp, ec);
+  fs::create_hard_link(written, temp, ec);
+  if (!ec) {
+    fs::rename(temp, file, ec);
+    if (!ec) return;
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+  }
   if (auto problem = replace_log(session, file, text)) {
     session.console.line("[WARNING] Can't write the query log:", problem->message());
   }

@@ -43,7 +43,7 @@ void report_failed_insert(Session& session, const InsertStatement& insert,
   append_error_query(session, entry);
 }
 
-MaybeError run_insert_path(Session& session, SqlMode mode) {
+MaybeError run_insert_path(Session& session, SqlMode mode, bool* log_left) {
   Console& out = session.console;
   // The SQL text: the DELETE part, an empty line, then each table's INSERT in plain-text mode.
   std::string sql = session.list_of_delete_queries + "\n";
@@ -51,7 +51,15 @@ MaybeError run_insert_path(Session& session, SqlMode mode) {
   const bool connected = mode == SqlMode::PlainText || has_target_connection(session);
   for (const FlatTable& table : flat_tables(session.flat_data)) {
     InsertStatement insert{table.name, table.columns, table_uniqueness_rule(session, table.name)};
-    const std::vector<Value> rows = rows_to_send(*table.rows, insert.has_conflict_clause());
+    // The table's own rows unless a conflict clause drops repeated ones; either way they go as
+    // soon as the table is written or sent.
+    std::vector<Value> kept;
+    if (insert.has_conflict_clause()) kept = rows_to_send(*table.rows, true);
+    const std::vector<Value>& rows = insert.has_conflict_clause() ? kept : *table.rows;
+    const auto release_rows = [&] {
+      std::vector<Value>().swap(kept);
+      std::vector<Value>().swap(*table.rows);
+    };
     if (insert.has_conflict_clause()) {
       out.line("Generation ON CONFLICT DO request for table:", table.name);
     } else {
@@ -61,6 +69,7 @@ MaybeError run_insert_path(Session& session, SqlMode mode) {
     if (mode == SqlMode::PlainText) {
       insert.append_plain_text(sql, rows);
       sql += "\n\n";
+      release_rows();
       continue;
     }
     if (!connected) {
@@ -75,10 +84,15 @@ MaybeError run_insert_path(Session& session, SqlMode mode) {
       report_failed_insert(session, insert, rows, diagnostics_text(e.value()));
       failed_tables.push_back(table.name);
     }
+    release_rows();
   }
 
   session.full_plain_text_sql = std::move(sql);
-  write_last_insert_query(session, session.full_plain_text_sql);
+  if (log_left) {
+    *log_left = true;
+  } else {
+    write_last_insert_query(session, session.full_plain_text_sql);
+  }
 
   if (!failed_tables.empty()) {
     std::string names;
@@ -91,7 +105,7 @@ MaybeError run_insert_path(Session& session, SqlMode mode) {
 
 }  // namespace
 
-MaybeError flat_data_to_prepared_insert(Session& session, SqlMode mode) {
+MaybeError flat_data_to_prepared_insert(Session& session, SqlMode mode, bool* log_left) {
   Console& out = session.console;
   clear_query_logs(session);
   if (is_empty_document(session.data)) {
@@ -108,14 +122,14 @@ MaybeError flat_data_to_prepared_insert(Session& session, SqlMode mode) {
 
   const auto tag = template_tag(session);
   MaybeError result = (!tag || !contains_ignoring_case(*tag, "update"))
-                          ? run_insert_path(session, mode)
+                          ? run_insert_path(session, mode, log_left)
                           : generate_update_query(session, mode);
   if (result) return result;
   out.line("---");
   return std::nullopt;
 }
 
-MaybeError data_to_sql(Session& session, SqlMode mode) {
+MaybeError data_to_sql(Session& session, SqlMode mode, bool* log_left) {
   Console& out = session.console;
   session.full_plain_text_sql.clear();
   session.list_of_delete_queries.clear();
@@ -149,7 +163,7 @@ MaybeError data_to_sql(Session& session, SqlMode mode) {
     }
   }
 
-  if (auto failure = flat_data_to_prepared_insert(session, mode)) {
+  if (auto failure = flat_data_to_prepared_insert(session, mode, log_left)) {
     out.line(mode == SqlMode::PlainText ? "[ERROR] flat-data-to-prepared-insert/plain-text:"
                                         : "[ERROR] flat-data-to-prepared-insert:",
              failure->message());

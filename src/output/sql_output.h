@@ -13,10 +13,14 @@ enum class SqlMode { Database, PlainText };
 // no database. Nothing, or the error whose message says what failed; in database mode a table
 // whose INSERT the database refused makes the run return an error after the remaining tables
 // were tried, so a caller never takes a partly written document for a delivered one.
-MaybeError data_to_sql(Session& session, SqlMode mode);
+//
+// With `log_left`, the INSERT path does not write "last-insert-query.txt" but sets *log_left:
+// the caller writes the text to its own file and then makes the log from it
+// (share_last_insert_query), so a large text is written once.
+MaybeError data_to_sql(Session& session, SqlMode mode, bool* log_left = nullptr);
 
 // flat-data-to-prepared-insert: the INSERT (or UPDATE) part of data-to-sql, on the flat-data
 // already built.
-MaybeError flat_data_to_prepared_insert(Session& session, SqlMode mode);
+MaybeError flat_data_to_prepared_insert(Session& session, SqlMode mode, bool* log_left = nullptr);
 
 }  // namespace lorvane

@@ -10,27 +10,11 @@
 namespace lorvane {
 namespace {
 
-// Appends the text in quotes, each quote inside doubled; runs without a quote go in one piece.
-// A NUL or an ill-formed byte never reaches SQL text: either would let the clients that run
-// the text take part of a value for statements.
+// Appends the text in quotes, each quote inside doubled. A NUL or an ill-formed byte never
+// reaches SQL text: either would let the clients that run the text take part of a value for
+// statements.
 void append_doubled(std::string& out, std::string_view text, char quote) {
-  if (!is_outgoing_text(text)) {
-    append_doubled(out, mended_text(text), quote);
-    return;
-  }
-  out += quote;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t q = text.find(quote, start);
-    if (q == std::string_view::npos) {
-      out.append(text.substr(start));
-      break;
-    }
-    out.append(text.substr(start, q + 1 - start));
-    out += quote;
-    start = q + 1;
-  }
-  out += quote;
+  append_quoted_outgoing(out, text, quote);
 }
 
 std::string doubled(std::string_view text, char quote) {

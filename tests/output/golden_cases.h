@@ -43,11 +43,13 @@ inline std::string golden_expected(const std::string& name) {
 // Builds the case's tables, runs its seed and the generated text, then its checks.
 inline void run_golden_case_in(Dialect dialect, const std::string& name) {
   OutputSession out(golden_data(name));
+  // The tables are made from the flat rows, which the SQL step lets go once a table is written.
+  ASSERT_EQ(make_data_flat(out.session, out.session.data), std::nullopt) << out.console();
+  std::string setup = create_tables_script(out.session, dialect);
   ASSERT_EQ(data_to_sql(out.session, SqlMode::PlainText), std::nullopt) << out.console();
   const Value spec = read_as_block(golden_data(name)).value;
 
   TestDatabase db(dialect);
-  std::string setup = create_tables_script(out.session, dialect);
   const Value seed = lookup(spec, "seed");
   if (seed.is_string()) setup += seed.as_string() + "\n";
   auto r = db.run_script(setup);

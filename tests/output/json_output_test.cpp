@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "output/output_session.h"
 
 namespace lorvane {
@@ -43,6 +48,66 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"n":null,"w":null,"t":true,"f":false,"i":-3,"x":2.5,"s":"q\"u","d":"2025-03-05","g":"guid"})"},
         JsonCase{"RepeatedNameKeepsFirstPlaceAndLastValue", "a: 1 b: 2 a: 3", R"({"a":3,"b":2})"}),
     [](const auto& test_case) { return test_case.param.name; });
+
+// The text written straight from the tree must be what the JSON value of the document dumps,
+// indented and compact, including the cases where the writer cannot take its fast paths.
+Value member_list(std::vector<Value> values) {
+  return Value::block(std::move(values));
+}
+
+std::vector<std::pair<std::string, Value>> writer_documents() {
+  std::vector<std::pair<std::string, Value>> documents;
+  const auto parsed = [&](const char* name, const char* text) {
+    const ReadResult read = read_as_block(text);
+    EXPECT_TRUE(read.ok()) << name;
+    documents.emplace_back(name, read.value);
+  };
+  parsed("Empty", "");
+  parsed("Nested", R"(id: "A-7" items: [item: [qty: 5 sub: [x: [y: 1]]] item: [qty: none]])");
+  parsed("EmptyListsAndListsOfLists", "a: [] b: [c: [] d: [e: [x: 1]]]");
+  parsed(
+      "ScalarKinds",
+      R"(n: none w: NONE t: True f: false i: -2147483648 x: 2.5 s: "q^"u\" d: 2025-03-05/10:30 g: #guid c: #"x" fl: %file.txt)");
+  parsed("Floats", "a: 0.1 b: 1e20 c: 1.0 d: -0.0 e: 3e-7 f: 123456789012.5 g: 1e300");
+  parsed("RepeatedNames",
+         "a: 1 l: [v: [q: 1]] a: [v: [q: 2]] l: 3 n: [m: [k: 1]] n: [k: 2] a: 4 A: 5");
+  // More members than the writer searches one by one before it hashes them.
+  std::string many;
+  for (int round = 0; round < 3; ++round) {
+    for (int k = 0; k < 40; ++k)
+      many += "k" + std::to_string(k) + ": " + std::to_string(round) + " ";
+  }
+  parsed("ManyRepeatedNames", ("m: [v: [" + many + "]] " + many).c_str());
+  documents.emplace_back(
+      "ControlsQuotesAndBadText",
+      member_list({Value::set_word("ctl"), Value::string("a\x01\x1f\x7f\b\f\n\r\t\"\\/"),
+                   Value::set_word("bad"), Value::string("x\xff\xe2\x82y\xed\xa0\x80z\xf0\x9f"),
+                   Value::set_word("nul"), Value::string(std::string("a\0b", 3)),
+                   Value::set_word("utf8"), Value::string("Казань €𝄞")}));
+  // Keys that are not words, and a key with a NUL and one with a broken sequence.
+  Value map = Value::empty_map();
+  map.as_map().put(Value::string("text key"), Value::integer(1));
+  map.as_map().put(Value::integer(7), Value::string("seven"));
+  map.as_map().put(Value::string(std::string("k\0ey", 4)), Value::integer(2));
+  map.as_map().put(Value::string("k\xc3"), Value::integer(3));
+  map.as_map().put(Value::word("list"), member_list({Value::set_word("row"), member_list({})}));
+  documents.emplace_back("MapWithOddKeys", map);
+  documents.emplace_back("NotFinite",
+                         member_list({Value::set_word("nan"), Value::number(std::nan("")),
+                                      Value::set_word("inf"), Value::number(-HUGE_VAL)}));
+  return documents;
+}
+
+TEST(JsonOutput, WrittenTextEqualsTheDumpOfTheJsonValue) {
+  for (const auto& [name, document] : writer_documents()) {
+    const auto model = transform_data_block_to_json_ready(document);
+    for (const int indent : {3, -1}) {
+      EXPECT_EQ(json_text(document, indent),
+                model.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace))
+          << name << " indent " << indent;
+    }
+  }
+}
 
 TEST(JsonOutput, IndentsByThreeSpaces) {
   OutputSession out;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "output/json_output.h"
@@ -74,6 +77,39 @@ TEST(OutgoingText, QuotedSqlTextHoldsNoNulAndNoIllFormedByte) {
   EXPECT_EQ(sql_literal(Value::file(std::string("p\0", 2))), "'p" + kFffd + "'");
   EXPECT_EQ(sql_column_name(std::string("c\0\"", 3)), "\"c" + kFffd + "\"\"\"");
   EXPECT_EQ(sql_table_name("t\xFF"), "\"t" + kFffd + "\"");
+}
+
+TEST(OutgoingText, QuotingInOnePassEqualsMendingThenDoubling) {
+  // Quotes and unsafe bytes on both sides of the eight-byte steps of the scan.
+  const std::vector<std::string> texts = {
+      "",
+      "'",
+      "''",
+      "plain ascii text longer than eight",
+      "12345678'",
+      "1234567'8",
+      "'12345678'12345678'",
+      "Казань 'центр' €",
+      "abcdefg\xd0'",
+      "abcdefgh\xff'x'",
+      "x'\xe2\x82'y",
+      std::string("'a\0b'12345678\0", 14),
+      "\"double\" and 'single'",
+      "\xf0\x9f\x98\x80'\xed\xa0\x80'",
+  };
+  for (const char quote : {'\'', '"'}) {
+    for (const std::string& text : texts) {
+      std::string expected(1, quote);
+      for (const char c : mended_text(text)) {
+        expected += c;
+        if (c == quote) expected += c;
+      }
+      expected += quote;
+      std::string out = "kept>";
+      append_quoted_outgoing(out, text, quote);
+      EXPECT_EQ(out, "kept>" + expected) << text << " quote " << quote;
+    }
+  }
 }
 
 TEST(OutgoingText, DocumentsAreMendedAtEveryDepthAndTheKeysNamedOnce) {

@@ -49,5 +49,35 @@ TEST(QueryLog, AFailedRenameSaysWhy) {
   }
 }
 
+TEST(QueryLog, ASharedLogTakesTheWrittenFileAndLeavesItAsItIs) {
+  LogFolder logs;
+  const fs::path output = logs.dir.path() / "out" / "doc.sql";
+  fs::create_directories(output.parent_path());
+  testing::write_text(output, "INSERT 1;");
+  share_last_insert_query(logs.session, output, "INSERT 1;");
+  EXPECT_EQ(testing::read_text(logs.file()), "INSERT 1;");
+  EXPECT_EQ(fs::hard_link_count(output), 2U);
+  // The next document's log replaces the name, never the file the output still is.
+  write_last_insert_query(logs.session, "INSERT 2;");
+  EXPECT_EQ(testing::read_text(logs.file()), "INSERT 2;");
+  EXPECT_EQ(testing::read_text(output), "INSERT 1;");
+  testing::write_text(output, "edited");
+  share_last_insert_query(logs.session, output, "edited");
+  clear_query_logs(logs.session);
+  EXPECT_EQ(testing::read_text(output), "edited");
+  EXPECT_EQ(logs.out.text(), "");
+}
+
+TEST(QueryLog, ALogThatCannotShareTheFileGetsTheText) {
+  LogFolder logs;
+  // Nothing to link to (as with an output on another file system): the text is written.
+  share_last_insert_query(logs.session, logs.dir.path() / "missing.sql", "INSERT 3;");
+  EXPECT_EQ(testing::read_text(logs.file()), "INSERT 3;");
+  for (const auto& entry : fs::directory_iterator(logs.file().parent_path())) {
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  }
+  EXPECT_EQ(logs.out.text(), "");
+}
+
 }  // namespace
 }  // namespace lorvane

@@ -74,7 +74,7 @@ inline std::string create_table_sql(const std::string& name,
   return sql + ");\n";
 }
 
-// The target tables of the document in session (after data_to_sql built flat-data).
+// The target tables of the document in session (after make_data_flat built flat-data).
 inline std::string create_tables_script(const Session& session, Dialect dialect) {
   std::string script;
   for (const FlatTable& t : flat_tables(session.flat_data)) {

@@ -1,0 +1,40 @@
+// What template detection reads from the project for every document: the data templates (the
+// detection fills a copy of them) and the matching and casting rules. They are read once and
+// kept while each file's stamp (device, inode, size, modification time) stays the same; a file
+// that changed, or a map that something else replaced since, is read again through the
+// project's loaders, which print a broken file's problem once until the file changes.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/session.h"
+#include "project/project_paths.h"
+#include "store/value.h"
+
+namespace lorvane {
+
+class DetectionFiles {
+ public:
+  // Leaves in session.project_state the data templates, a fresh detection copy of them, the
+  // matching rules and the casting rules, as reading the files anew would.
+  void load(Session& session);
+
+ private:
+  struct Kept {
+    std::string path;
+    std::optional<std::string> stamp;  // nothing: not kept (a failed load, or never read)
+    Value value;                       // the map as loaded (templates: as read, never filled)
+  };
+
+  bool templates_current(const Session& session);
+  void load_templates(Session& session);
+  void load_rules(Session& session, Kept& kept, RuleFile file);
+
+  Kept templates_;
+  Value templates_in_use_;  // the templates map handed to the session last time
+  Kept matching_;
+  Kept casting_;
+};
+
+}  // namespace lorvane

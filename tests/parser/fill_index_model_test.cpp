@@ -39,28 +39,26 @@ std::string random_document(std::mt19937& rng) {
   return xml + "</r>";
 }
 
-TEST(FillIndexModelTest, SameDataAsThePlainWalk) {
-  ParserCase c;
-  c.template_text =
-      "n: none id: #guid lot: [-p: none g: #guid item: [~q: none n: none part: [s: none !t: "
-      "none]]] "
-      "contract: [+k: none p: none]";
-  // Chains at several depths, so values land in many scopes.
+// Matching rules that take each key at the end of every chain prefix.
+std::string matching_at(std::initializer_list<const char*> keys,
+                        std::initializer_list<const char*> prefixes) {
   std::string matching;
-  for (const char* key : {"n", "p", "q", "s", "t", "k"}) {
+  for (const char* key : keys) {
     matching += std::string(key) + ": [";
-    for (const char* prefix : {"r", "r lot", "r lot item", "r lot item part", "r contract",
-                               "r item", "r part", "r x", "r lot x", "r contract item"}) {
+    for (const char* prefix : prefixes) {
       matching += "\"" + std::string(prefix) + " " + key + "\" ";
     }
     matching += "] ";
   }
-  c.matching = matching;
-  c.grow = "lot: [\"lot\"] item: [\"item\"] part: [\"part\"] contract: [\"contract\"]";
-  c.ignores = "";
-  std::mt19937 rng(20240501);
+  return matching;
+}
+
+// Parses 300 documents of the generator with the index and with the walk: same `data`.
+void expect_same_data_as_the_walk(const ParserCase& c, std::uint32_t seed,
+                                  std::string (*document)(std::mt19937&)) {
+  std::mt19937 rng(seed);
   for (int round = 0; round < 300; ++round) {
-    const std::string xml = random_document(rng);
+    const std::string xml = document(rng);
     ParserFixture indexed(c);
     ParserFixture walked(c);
     parser_runtime(walked.session).use_reference_walk = true;
@@ -68,6 +66,21 @@ TEST(FillIndexModelTest, SameDataAsThePlainWalk) {
     walked.parse(xml);
     ASSERT_EQ(indexed.data_text(), walked.data_text()) << xml;
   }
+}
+
+TEST(FillIndexModelTest, SameDataAsThePlainWalk) {
+  ParserCase c;
+  c.template_text =
+      "n: none id: #guid lot: [-p: none g: #guid item: [~q: none n: none part: [s: none !t: "
+      "none]]] "
+      "contract: [+k: none p: none]";
+  // Chains at several depths, so values land in many scopes.
+  c.matching = matching_at({"n", "p", "q", "s", "t", "k"},
+                           {"r", "r lot", "r lot item", "r lot item part", "r contract", "r item",
+                            "r part", "r x", "r lot x", "r contract item"});
+  c.grow = "lot: [\"lot\"] item: [\"item\"] part: [\"part\"] contract: [\"contract\"]";
+  c.ignores = "";
+  expect_same_data_as_the_walk(c, 20240501, random_document);
 }
 
 // Many instances of one node, each given only some of its values, then values at the levels
@@ -106,27 +119,11 @@ TEST(FillIndexModelTest, SparseInstancesAsThePlainWalk) {
   ParserCase c;
   c.template_text =
       "n: none lot: [p: none item: [q: none n: none t: none part: [s: none t: none]]]";
-  std::string matching;
-  for (const char* key : {"n", "p", "q", "s", "t"}) {
-    matching += std::string(key) + ": [";
-    for (const char* prefix : {"r", "r lot", "r lot item", "r lot item part"}) {
-      matching += "\"" + std::string(prefix) + " " + key + "\" ";
-    }
-    matching += "] ";
-  }
-  c.matching = matching;
+  c.matching =
+      matching_at({"n", "p", "q", "s", "t"}, {"r", "r lot", "r lot item", "r lot item part"});
   c.grow = "lot: [\"lot\"] item: [\"item\"] part: [\"part\"]";
   c.ignores = "";
-  std::mt19937 rng(7031);
-  for (int round = 0; round < 300; ++round) {
-    const std::string xml = sparse_document(rng);
-    ParserFixture indexed(c);
-    ParserFixture walked(c);
-    parser_runtime(walked.session).use_reference_walk = true;
-    indexed.parse(xml);
-    walked.parse(xml);
-    ASSERT_EQ(indexed.data_text(), walked.data_text()) << xml;
-  }
+  expect_same_data_as_the_walk(c, 7031, sparse_document);
 }
 
 // Instances whose slots are all filled leave the index and come back from their blocks when

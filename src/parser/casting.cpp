@@ -143,13 +143,13 @@ const Block* first_list_naming(const Value& entry, const Value& key) {
   });
 }
 
+}  // namespace
+
 Value cast_or_report(Session& session, CastAction action, const Value& value) {
   if (auto cast = cast_value(action, value)) return *cast;
   session.console.line("[ERROR] During casting:", form(value));
   return Value();
 }
-
-}  // namespace
 
 const CastAction* CastingIndex::action_for(const Session& session, const Value& word_key,
                                            bool& usable) {

@@ -18,6 +18,8 @@ CastAction cast_action_of(const Value& action_block);
 
 // The cast of one value, or nothing when it fails.
 std::optional<Value> cast_value(CastAction action, const Value& value);
+// The cast of one value, or none after a failed cast ("[ERROR] During casting:" and the value).
+Value cast_or_report(Session& session, CastAction action, const Value& value);
 
 // The casting lists of the current section by word key, so that a filled value finds its cast
 // with one hash lookup instead of a scan of every list. Built on first use and dropped at the

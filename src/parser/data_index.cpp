@@ -61,12 +61,63 @@ struct DataIndex::Node {
   }
 };
 
+// Per key (folded id): how many open slots of it the index holds, and the node whose own open
+// slot of it comes first in the walk's order from the root (null when not known). The node
+// always holds an open slot of the key; the search from the root runs only to learn it again.
+struct DataIndex::KeyFirst {
+  Node* first = nullptr;
+  std::uint32_t open = 0;
+};
+
 namespace {
 
 using Node = DataIndex::Node;
+using KeyTable = std::vector<DataIndex::KeyFirst>;
+
+// Whether node `a`'s own slots come before node `b`'s in the walk's order: a block's own slots
+// before its child instances, children in order.
+bool walks_before(const Node* a, const Node* b) {
+  int da = 0;
+  int db = 0;
+  for (const Node* n = a; n->parent; n = n->parent) ++da;
+  for (const Node* n = b; n->parent; n = n->parent) ++db;
+  while (db > da) {
+    b = b->parent;
+    --db;
+    if (b == a) return true;  // an ancestor's own slots come first
+  }
+  while (da > db) {
+    a = a->parent;
+    --da;
+    if (a == b) return false;
+  }
+  while (a->parent != b->parent) {
+    a = a->parent;
+    b = b->parent;
+  }
+  return a->ordinal < b->ordinal;
+}
+
+DataIndex::KeyFirst* key_first(KeyTable& table, std::uint32_t key) {
+  if (key == UINT32_MAX) return nullptr;
+  if (key >= table.size()) table.resize(key + 1);
+  return &table[key];
+}
+
+// A new open slot of `key` in `node`.
+void note_open(KeyTable& table, Node& node, std::uint32_t key) {
+  DataIndex::KeyFirst* k = key_first(table, key);
+  if (!k) return;
+  if (k->open == 0) {
+    k->first = &node;
+  } else if (k->first && k->first != &node && walks_before(&node, k->first)) {
+    k->first = &node;
+  }
+  ++k->open;
+}
 
 // Indexes the pairs of a node's block; child blocks become child nodes.
-void index_block(Node& node) {
+void index_block(Node& node, KeyTable& table) {
   const auto& values = node.block->values;
   for (std::uint32_t i = 0; i + 1 < values.size(); i += 2) {
     const Value& k = values[i];
@@ -77,13 +128,17 @@ void index_block(Node& node) {
       child->parent = &node;
       child->ordinal = static_cast<std::uint32_t>(node.children.size());
       child->element = i + 1;
-      index_block(*child);
+      index_block(*child, table);
       if (!child->pending.empty() || !child->dirty.empty()) node.dirty.insert(child->ordinal);
       node.children.push_back(std::move(child));
       node.child_elements.push_back(i + 1);
       continue;
     }
-    if (is_unfilled_slot(v)) node.open.push_back(Node::OpenSlot{unmarked_key_id(k), i});
+    if (is_unfilled_slot(v)) {
+      const std::uint32_t key = unmarked_key_id(k);
+      node.open.push_back(Node::OpenSlot{key, i});
+      note_open(table, node, key);
+    }
     if (key_has_marker(k) || is_guid_marker(v)) node.pending.push_back(i);
   }
 }
@@ -103,7 +158,7 @@ void drop_if_closed(Node& node) {
 }
 
 // The child of `parent` with this ordinal, indexed anew from its block when it was dropped.
-Node* child_node(Node& parent, std::uint32_t ordinal) {
+Node* child_node(Node& parent, std::uint32_t ordinal, KeyTable& table) {
   auto& slot = parent.children[ordinal];
   if (!slot) {
     auto child = std::make_unique<Node>();
@@ -111,7 +166,7 @@ Node* child_node(Node& parent, std::uint32_t ordinal) {
     child->block = parent.block->values[child->element].block_ptr();
     child->parent = &parent;
     child->ordinal = ordinal;
-    index_block(*child);
+    index_block(*child, table);
     slot = std::move(child);
   }
   return slot.get();
@@ -133,10 +188,10 @@ void touch_key(Node& node, std::uint32_t element, const std::string& guid) {
   }
 }
 
-void touch_all(Node& node, const std::string& guid) {
+void touch_all(Node& node, const std::string& guid, KeyTable& table) {
   for (const auto e : node.pending) touch_key(node, e, guid);
   node.pending.clear();
-  for (const auto o : node.dirty) touch_all(*child_node(node, o), guid);
+  for (const auto o : node.dirty) touch_all(*child_node(node, o, table), guid, table);
   node.dirty.clear();
 }
 
@@ -165,6 +220,28 @@ std::optional<Found> find_open(Node& node, std::uint32_t key) {
     ++c.next;
   }
   return std::nullopt;
+}
+
+// find_open, with the answer known in the common case: the first open slot of the key from the
+// root is also the first in the scope whenever the scope holds it.
+std::optional<Found> find_first_open(Node& root, Node& scope, KeyTable& table, std::uint32_t key) {
+  DataIndex::KeyFirst* k = key_first(table, key);
+  if (!k) return find_open(scope, key);
+  if (k->open == 0) return std::nullopt;
+  if (!k->first) {
+    const auto f = find_open(root, key);
+    if (!f) return find_open(scope, key);
+    k->first = f->node;
+  }
+  for (const Node* n = k->first; n; n = n->parent) {
+    if (n != &scope) continue;
+    const auto& open = k->first->open;
+    for (std::size_t i = 0; i < open.size(); ++i) {
+      if (open[i].key == key) return Found{k->first, i};
+    }
+    break;
+  }
+  return find_open(scope, key);
 }
 
 // After growth gave `child` (a child of `parent`) new open slots for these keys, the cursors of
@@ -204,12 +281,14 @@ const BlockPtr& DataIndex::block_of(const Node* node) {
 void DataIndex::reset(const Value& data) {
   root_ = std::make_unique<Node>();
   root_->block = data.block_ptr();
-  index_block(*root_);
+  keys_.clear();
+  index_block(*root_, keys_);
 }
 
 void DataIndex::clear() {
   root_.reset();
   path_ = {};
+  keys_ = {};
 }
 
 DataIndex::Node* DataIndex::resolve(const PositionPath& path) {
@@ -220,7 +299,7 @@ DataIndex::Node* DataIndex::resolve(const PositionPath& path) {
     const auto& elements = node->child_elements;
     auto it = std::lower_bound(elements.begin(), elements.end(), element);
     if (it == elements.end() || *it != element) return nullptr;
-    node = child_node(*node, static_cast<std::uint32_t>(it - elements.begin()));
+    node = child_node(*node, static_cast<std::uint32_t>(it - elements.begin()), keys_);
   }
   return node;
 }
@@ -234,7 +313,7 @@ DataIndex::Node* DataIndex::append_instance(Node* parent, Value key, Value insta
   child->parent = parent;
   child->ordinal = static_cast<std::uint32_t>(parent->children.size());
   child->element = static_cast<std::uint32_t>(values.size() - 1);
-  index_block(*child);
+  index_block(*child, keys_);
   Node* raw = child.get();
   parent->children.push_back(std::move(child));
   parent->child_elements.push_back(raw->element);
@@ -247,9 +326,9 @@ DataIndex::Node* DataIndex::append_instance(Node* parent, Value key, Value insta
 
 bool DataIndex::place(Node* scope, std::uint32_t key, const Value& value, const std::string& guid,
                       const std::shared_ptr<TextArena>& arena) {
-  const auto found = find_open(*scope, key);
+  const auto found = find_first_open(*root_, *scope, keys_, key);
   if (!found) {
-    touch_all(*scope, guid);
+    touch_all(*scope, guid, keys_);
     return false;
   }
   Node* target = found->node;
@@ -269,7 +348,7 @@ bool DataIndex::place(Node* scope, std::uint32_t key, const Value& value, const 
         ++d;
         continue;
       }
-      touch_all(*child_node(*level, *d), guid);
+      touch_all(*child_node(*level, *d, keys_), guid, keys_);
       d = level->dirty.erase(d);
     }
     level = next;
@@ -285,6 +364,13 @@ bool DataIndex::place(Node* scope, std::uint32_t key, const Value& value, const 
   slot.set_new_line(nl);
   if (!is_unfilled_slot(value)) {
     target->open.erase(target->open.begin() + found->open_index);
+    if (KeyFirst* k = key_first(keys_, key)) {
+      --k->open;
+      if (k->first == target &&
+          std::none_of(target->open.begin(), target->open.end(),
+                       [key](const Node::OpenSlot& s) { return s.key == key; }))
+        k->first = nullptr;
+    }
     drop_if_closed(*target);
   }
   return true;

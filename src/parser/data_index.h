@@ -8,6 +8,8 @@
 //    through growth);
 //  - per block, the keys still waiting for the walk's side effects and the children whose
 //    subtree still holds such keys, so each key is touched once.
+//  - per key, the count of its open slots and the node whose open slot of it comes first from
+//    the root, so most searches (the fill scope at or near the root) need no walk down.
 // Blocks of `data` hold their scalar fields first and their child instances after them; growth
 // only appends instances. The index relies on that shape, which every parse keeps.
 #pragma once
@@ -28,6 +30,7 @@ namespace lorvane {
 class DataIndex {
  public:
   struct Node;
+  struct KeyFirst;
 
   DataIndex();
   ~DataIndex();
@@ -57,7 +60,8 @@ class DataIndex {
 
  private:
   std::unique_ptr<Node> root_;
-  std::vector<Node*> path_;  // place's scratch: the nodes from the target up to the scope
+  std::vector<KeyFirst> keys_;  // by folded key id
+  std::vector<Node*> path_;     // place's scratch: the nodes from the target up to the scope
 };
 
 }  // namespace lorvane

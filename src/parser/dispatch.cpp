@@ -239,7 +239,11 @@ void dispatch_value(Session& session, ParserRuntime& runtime, const ScannedValue
         ignore_check(session, runtime, chain, value);
         return;
       }
-      data_walk_in_scope(session, key, value.take());
+      if (value.whole()) {
+        data_walk_in_scope(session, key, value.take());
+      } else {
+        data_walk_text_in_scope(session, key, value.text());
+      }
       return;
     }
   }

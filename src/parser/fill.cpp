@@ -101,20 +101,33 @@ void walk(Session& session, Value& container, Value& key, const Value& value, bo
 
 enum class Target { Container, Scope, Root };
 
-void fill_pass(Session& session, Target target, Value* container, Value key, Value value);
+// What the caller of a fill pass already found out about its value (the scanned-text path), so
+// that the pass does not look it up again.
+struct Known {
+  bool clean = false;       // the cleanup leaves the text as it is
+  bool extract = false;     // an extraction rule exists for the key
+  bool cast_known = false;  // whether `cast` answers for the key
+  std::optional<CastAction> cast;
+};
+
+void fill_pass(Session& session, Target target, Value* container, Value key, Value value,
+               const Known* known = nullptr);
 
 // Steps 1-4: cleanup, extraction and casting (real parse), the pending "~" value.
-void prepare(Session& session, const Value& key, Value& value) {
+void prepare(Session& session, const Value& key, Value& value, const Known* known) {
   if (session.ui) {
     session.ui->show_activity(Activity::Placing);
     session.ui->process_events_once();
   }
-  if (value.is_string()) string_cleanup(value.as_string());
+  // A text kept in the arena keeps that form unless the cleanup changes it.
+  if (value.is_string() && !(known && known->clean) &&
+      (!value.has_shared_text() || !is_clean_text(value.text())))
+    string_cleanup(value.as_string());
   const bool real_parse = session.parser_state.check_morphology_mode != true;
   if (real_parse) {
     auto& rt = parser_runtime(session);
     if (rt.extraction_depth < kMaxExtractionDepth &&
-        is_complex_extract_rule_exists_for_tag(session, key)) {
+        (known ? known->extract : is_complex_extract_rule_exists_for_tag(session, key))) {
       Value results = complete_complex_extract_for_tag(session, key, value);
       if (const Value* own = results.as_map().find(key.with_kind(Kind::Word))) {
         value = *own;
@@ -122,7 +135,9 @@ void prepare(Session& session, const Value& key, Value& value) {
       }
       session.parser_state.complex_extract_queue = results;
     }
-    if (section_have_some_casting_rules(session)) {
+    if (known && known->cast_known) {
+      if (known->cast) value = cast_or_report(session, *known->cast, value);
+    } else if (section_have_some_casting_rules(session)) {
       value = find_tag_modificator_and_return_modified(session, key, value);
     }
   }
@@ -174,8 +189,9 @@ void place_in_data(Session& session, Target target, const Value& key, const Valu
   }
 }
 
-void fill_pass(Session& session, Target target, Value* container, Value key, Value value) {
-  prepare(session, key, value);
+void fill_pass(Session& session, Target target, Value* container, Value key, Value value,
+               const Known* known) {
+  prepare(session, key, value, known);
   if (target == Target::Container) {
     bool placed = false;
     walk(session, *container, key, value, placed);
@@ -194,6 +210,28 @@ void data_walk(Session& session, Value& target, const Value& key, Value value) {
 
 void data_walk_in_scope(Session& session, const Value& key, Value value) {
   fill_pass(session, Target::Scope, nullptr, key, std::move(value));
+}
+
+void data_walk_text_in_scope(Session& session, const Value& key, std::string_view text) {
+  Known known;
+  known.clean = is_clean_text(text);
+  known.extract = is_complex_extract_rule_exists_for_tag(session, key);
+  known.cast_known = !section_have_some_casting_rules(session);
+  if (!known.cast_known && key.is_any_word()) {
+    auto& index = parser_runtime(session).casting_index;
+    const CastAction* action = index.action_for(session, key, known.cast_known);
+    if (action) known.cast = *action;
+  }
+  // A clean text that no extraction rule or casting list takes goes straight to the document's
+  // arena, where its placement would put it anyway: no heap string on the way.
+  const bool direct = known.clean && !known.extract && known.cast_known && !known.cast;
+  if (!direct) {
+    fill_pass(session, Target::Scope, nullptr, key, Value::string(std::string(text)), &known);
+    return;
+  }
+  auto& rt = parser_runtime(session);
+  if (!rt.text_arena) rt.text_arena = std::make_shared<TextArena>();
+  fill_pass(session, Target::Scope, nullptr, key, arena_string(rt.text_arena, text), &known);
 }
 
 void data_walk_in_root(Session& session, const Value& key, Value value) {

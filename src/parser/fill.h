@@ -16,6 +16,8 @@ void data_walk(Session& session, Value& target, const Value& key, Value value);
 // data-walk into `data` during the real parse, with the current fill scope as the target.
 // The placement is the documented walk's; its cost does not grow with `data`.
 void data_walk_in_scope(Session& session, const Value& key, Value value);
+// The same for a scanned text (a view that lasts only for the call).
+void data_walk_text_in_scope(Session& session, const Value& key, std::string_view text);
 
 // data-walk into `data` with its root as the target.
 void data_walk_in_root(Session& session, const Value& key, Value value);

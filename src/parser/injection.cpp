@@ -44,16 +44,21 @@ bool same_key(const Value& a, std::string_view name) {
 class KeyName {
  public:
   explicit KeyName(std::string name)
-      : name_(std::move(name)), folded_id_(intern(name_)->folded_id) {}
+      : name_(std::move(name)),
+        folded_id_(intern(name_)->folded_id),
+        key_(Value::set_word(name_)) {}
   bool matches(const Value& key) const {
     if (key.has_symbol()) return key.symbol().folded_id == folded_id_;
     return same_key(key, name_);
   }
   const std::string& text() const { return name_; }
+  // The name as a set-word key, made once (a walk inserts it into every instance).
+  const Value& set_word() const { return key_; }
 
  private:
   std::string name_;
   std::uint32_t folded_id_;
+  Value key_;
 };
 
 // Puts a pair at the head of a block. The block grows by exactly the pair: an insertion into a
@@ -132,7 +137,7 @@ struct InjectWalk {
           // place); the new-line mark belongs to this pair alone.
           Value value = current->is_string() ? *current : copy(*current);
           value.set_new_line(false);
-          insert_pair_at_head(b, Value::set_word(name.text()), std::move(value));
+          insert_pair_at_head(b, name.set_word(), std::move(value));
         }
       }
       walk(b);
@@ -143,13 +148,14 @@ struct InjectWalk {
 struct EnumerateWalk {
   KeyName name;
   int counter = 1;
+  const Value number_key = Value::set_word("item_number");
 
   void walk(Block& block) {
     for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
       const Value& v = block.values[i + 1];
       if (!v.is_block()) continue;
       if (name.matches(block.values[i])) {
-        insert_pair_at_head(v.as_block(), Value::set_word("item_number"), Value::integer(counter));
+        insert_pair_at_head(v.as_block(), number_key, Value::integer(counter));
         ++counter;
       } else {
         counter = 1;

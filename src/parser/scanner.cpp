@@ -249,7 +249,8 @@ void Scanner::convert_tags_args_to_tags(std::string_view token) {
     if (name_end > begin && token[name_end - 1] == '>') --name_end;
     if (name_end > begin && token[name_end - 1] == '/') --name_end;
   }
-  const std::string element(token.substr(begin, name_end - begin));
+  // A view: the token outlives the expansion (see save_any_token).
+  const std::string_view element = token.substr(begin, name_end - begin);
   std::string_view attrs;
   if (space != std::string_view::npos) {
     std::size_t end = token.size();

@@ -63,6 +63,10 @@ bool already_clean(std::string_view text) {
 
 }  // namespace
 
+bool is_clean_text(std::string_view text) {
+  return already_clean(text);
+}
+
 void string_cleanup(std::string& text) {
   if (already_clean(text)) return;
   // Every step leaves the text no longer than it was: each works in place, writing at or

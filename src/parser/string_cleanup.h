@@ -3,10 +3,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace lorvane {
 
 // Changes the text in place.
 void string_cleanup(std::string& text);
+// Whether the cleanup would leave the text as it is.
+bool is_clean_text(std::string_view text);
 
 }  // namespace lorvane

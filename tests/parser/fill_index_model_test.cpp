@@ -4,8 +4,10 @@
 
 #include <random>
 
+#include "parser/data_index.h"
 #include "parser/parser_fixture.h"
 #include "parser/parser_runtime.h"
+#include "store/notation.h"
 
 namespace lorvane::testing {
 namespace {
@@ -37,28 +39,26 @@ std::string random_document(std::mt19937& rng) {
   return xml + "</r>";
 }
 
-TEST(FillIndexModelTest, SameDataAsThePlainWalk) {
-  ParserCase c;
-  c.template_text =
-      "n: none id: #guid lot: [-p: none g: #guid item: [~q: none n: none part: [s: none !t: "
-      "none]]] "
-      "contract: [+k: none p: none]";
-  // Chains at several depths, so values land in many scopes.
+// Matching rules that take each key at the end of every chain prefix.
+std::string matching_at(std::initializer_list<const char*> keys,
+                        std::initializer_list<const char*> prefixes) {
   std::string matching;
-  for (const char* key : {"n", "p", "q", "s", "t", "k"}) {
+  for (const char* key : keys) {
     matching += std::string(key) + ": [";
-    for (const char* prefix : {"r", "r lot", "r lot item", "r lot item part", "r contract",
-                               "r item", "r part", "r x", "r lot x", "r contract item"}) {
+    for (const char* prefix : prefixes) {
       matching += "\"" + std::string(prefix) + " " + key + "\" ";
     }
     matching += "] ";
   }
-  c.matching = matching;
-  c.grow = "lot: [\"lot\"] item: [\"item\"] part: [\"part\"] contract: [\"contract\"]";
-  c.ignores = "";
-  std::mt19937 rng(20240501);
+  return matching;
+}
+
+// Parses 300 documents of the generator with the index and with the walk: same `data`.
+void expect_same_data_as_the_walk(const ParserCase& c, std::uint32_t seed,
+                                  std::string (*document)(std::mt19937&)) {
+  std::mt19937 rng(seed);
   for (int round = 0; round < 300; ++round) {
-    const std::string xml = random_document(rng);
+    const std::string xml = document(rng);
     ParserFixture indexed(c);
     ParserFixture walked(c);
     parser_runtime(walked.session).use_reference_walk = true;
@@ -66,6 +66,64 @@ TEST(FillIndexModelTest, SameDataAsThePlainWalk) {
     discard(walked.parse(xml));
     ASSERT_EQ(indexed.data_text(), walked.data_text()) << xml;
   }
+}
+
+TEST(FillIndexModelTest, SameDataAsThePlainWalk) {
+  ParserCase c;
+  c.template_text =
+      "n: none id: #guid lot: [-p: none g: #guid item: [~q: none n: none part: [s: none !t: "
+      "none]]] "
+      "contract: [+k: none p: none]";
+  // Chains at several depths, so values land in many scopes.
+  c.matching = matching_at({"n", "p", "q", "s", "t", "k"},
+                           {"r", "r lot", "r lot item", "r lot item part", "r contract", "r item",
+                            "r part", "r x", "r lot x", "r contract item"});
+  c.grow = "lot: [\"lot\"] item: [\"item\"] part: [\"part\"] contract: [\"contract\"]";
+  c.ignores = "";
+  expect_same_data_as_the_walk(c, 20240501, random_document);
+}
+
+// Many instances of one node, each given only some of its values, then values at the levels
+// above them: each such value belongs in the first instance still missing it, however far back.
+std::string sparse_document(std::mt19937& rng) {
+  const char* leaves[] = {"<n>v</n>", "<p>1</p>", "<q>2</q>", "<s>3</s>", "<t>4</t>"};
+  std::uniform_int_distribution<int> pick(0, 9);
+  const auto some_leaves = [&](std::string& xml) {
+    for (const char* leaf : leaves) {
+      if (pick(rng) < 4) xml += leaf;
+    }
+  };
+  std::string xml = "<r>";
+  const int lots = 1 + pick(rng) % 3;
+  for (int l = 0; l < lots; ++l) {
+    xml += "<lot>";
+    const int items = 2 + pick(rng) % 6;
+    for (int i = 0; i < items; ++i) {
+      xml += "<item>";
+      some_leaves(xml);
+      if (pick(rng) < 3) {
+        xml += "<part>";
+        some_leaves(xml);
+        xml += "</part>";
+      }
+      xml += "</item>";
+      if (pick(rng) < 3) some_leaves(xml);  // back at the lot's level
+    }
+    xml += "</lot>";
+    some_leaves(xml);  // at the root's level
+  }
+  return xml + "</r>";
+}
+
+TEST(FillIndexModelTest, SparseInstancesAsThePlainWalk) {
+  ParserCase c;
+  c.template_text =
+      "n: none lot: [p: none item: [q: none n: none t: none part: [s: none t: none]]]";
+  c.matching =
+      matching_at({"n", "p", "q", "s", "t"}, {"r", "r lot", "r lot item", "r lot item part"});
+  c.grow = "lot: [\"lot\"] item: [\"item\"] part: [\"part\"]";
+  c.ignores = "";
+  expect_same_data_as_the_walk(c, 7031, sparse_document);
 }
 
 // Instances whose slots are all filled leave the index and come back from their blocks when
@@ -105,6 +163,45 @@ TEST(FillIndexModelTest, ClosedInstancesComeBackWhenNeeded) {
     if (*k.data) {
       EXPECT_EQ(indexed.data_text(), k.data) << k.xml;
     }
+  }
+}
+
+// An instance added to an earlier branch holds the first open slot from then on, before the
+// one the index knew as first: values go there, then on to the later branch.
+TEST(FillIndexModelTest, AnInstanceAddedEarlierTakesTheNextValue) {
+  struct Case {
+    const char* data;
+    std::vector<int> parent;  // position path of the block that gets the new instance
+    const char* instance;
+    const char* expected;  // after placing "x" and then "y" for q from the root
+  };
+  const Case cases[] = {
+      {"lot: [item: [q: \"1\"]] lot: [item: [q: none]]",
+       {2},
+       "[q: none]",
+       "lot: [item: [q: \"1\"] item: [q: \"x\"]] lot: [item: [q: \"y\"]]"},
+      {"lot: [item: [q: \"1\"]] lot: [item: [part: [q: none]]]",
+       {2, 2},
+       "[part: [q: none]]",
+       "lot: [item: [q: \"1\" item: [part: [q: \"x\"]]]] lot: [item: [part: [q: \"y\"]]]"},
+      // Added after the open slot: the earlier slot still comes first.
+      {"lot: [item: [q: none]] lot: [item: [q: \"1\"]]",
+       {4},
+       "[q: none]",
+       "lot: [item: [q: \"x\"]] lot: [item: [q: \"1\"] item: [q: \"y\"]]"},
+  };
+  const std::uint32_t q = intern("q")->folded_id;
+  for (const Case& k : cases) {
+    Value data = read_as_block(k.data).value;
+    DataIndex index;
+    index.reset(data);
+    DataIndex::Node* parent = index.resolve(k.parent);
+    ASSERT_NE(parent, nullptr) << k.data;
+    index.append_instance(parent, Value::set_word("item"), read(k.instance).value);
+    EXPECT_TRUE(index.place(index.root(), q, Value::string("x"), ""));
+    EXPECT_TRUE(index.place(index.root(), q, Value::string("y"), ""));
+    EXPECT_FALSE(index.place(index.root(), q, Value::string("z"), ""));
+    EXPECT_EQ(write_only(data), k.expected) << k.data;
   }
 }
 

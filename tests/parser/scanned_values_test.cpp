@@ -30,7 +30,7 @@ TEST(ScannedValuesTest, CleanedCastAndPlaced) {
   };
   for (const Case& k : cases) {
     ParserFixture f(c);
-    f.parse(k.xml);
+    EXPECT_EQ(f.parse(k.xml), std::nullopt) << k.xml;
     EXPECT_EQ(f.data_text(), k.data) << k.xml;
     if (*k.console) {
       EXPECT_NE(f.out.text().find(k.console), std::string::npos) << f.out.text();

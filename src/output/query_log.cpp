@@ -9,8 +9,6 @@
 #include <string>
 #include <system_error>
 
-#include <unistd.h>
-
 #include "base/error.h"
 #include "store/notation.h"
 

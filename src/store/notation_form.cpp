@@ -44,7 +44,7 @@ void form_into(std::string& out, const Value& v) {
     case Kind::Object:
       out += v.as_object()->form();
       break;
-    default:  // binary: its written form
+    default:  // binary, and any kind without a plain text: its written form
       out += write(v);
       break;
   }

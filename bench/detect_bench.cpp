@@ -174,7 +174,7 @@ void open_bench_project(Session& session, const fs::path& data_folder) {
   session.folders.log_folder = data_folder / "logs";
   fs::create_directories(session.folders.queries_folder());
   session.project_state.project_name = "bench";
-  load_job_config(session);
+  discard(load_job_config(session));
   discard(load_data_templates(session));
   for (RuleFile f : {RuleFile::TagsMatching, RuleFile::TagCasting, RuleFile::ComplexExtract,
                      RuleFile::DbConstraints, RuleFile::Grow, RuleFile::Injection}) {

@@ -31,7 +31,7 @@ void run_window_event_loop(Session& session) {
 // Every loader runs: one that fails prints its own message and keeps its field, and the
 // opening goes on with what the others loaded.
 void load_project_files(Session& session) {
-  load_job_config(session);
+  discard(load_job_config(session));
   discard(load_project_job(session));
   discard(load_data_templates(session));
   // A rule file that got a section: the next parse of the same file runs again.

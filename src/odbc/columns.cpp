@@ -65,6 +65,15 @@ void choose_binding(ColumnRecord& c, bool bookmark, std::int64_t limit) {
 
 // The number a decimal text gives: an integer for a whole number within 32 bits, else a
 // float; the text itself when it is no number.
+// The day of a date or timestamp structure.
+Date calendar_date(SQLSMALLINT year, SQLUSMALLINT month, SQLUSMALLINT day) {
+  Date date;
+  date.year = year;
+  date.month = static_cast<std::uint8_t>(month);
+  date.day = static_cast<std::uint8_t>(day);
+  return date;
+}
+
 Value decimal_value(const std::string& text) {
   std::int32_t i = 0;
   const char* end = text.data() + text.size();
@@ -121,10 +130,7 @@ Value convert_cell(const ColumnRecord& c, const std::uint8_t* cell, SQLLEN indic
   if (t == SQL_TYPE_DATE) {
     SQL_DATE_STRUCT d;
     std::memcpy(&d, cell, sizeof d);
-    Date date;
-    date.year = d.year, date.month = static_cast<std::uint8_t>(d.month),
-    date.day = static_cast<std::uint8_t>(d.day);
-    return Value::date(date);
+    return Value::date(calendar_date(d.year, d.month, d.day));
   }
   if (t == SQL_TYPE_TIME) {
     SQL_TIME_STRUCT s;
@@ -136,9 +142,7 @@ Value convert_cell(const ColumnRecord& c, const std::uint8_t* cell, SQLLEN indic
   if (t == SQL_TYPE_TIMESTAMP) {
     SQL_TIMESTAMP_STRUCT s;
     std::memcpy(&s, cell, sizeof s);
-    Date date;
-    date.year = s.year, date.month = static_cast<std::uint8_t>(s.month),
-    date.day = static_cast<std::uint8_t>(s.day);
+    Date date = calendar_date(s.year, s.month, s.day);
     date.has_time = true;
     date.hour = static_cast<std::uint8_t>(s.hour),
     date.minute = static_cast<std::uint8_t>(s.minute);

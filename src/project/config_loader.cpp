@@ -116,18 +116,18 @@ EvaluatedConfig evaluate_config(const Value& block, const std::filesystem::path&
   return {config, {}};
 }
 
-bool load_job_config(Session& session) {
-  if (!session.project_state.project_name) return false;
+MaybeError load_job_config(Session& session) {
+  if (!session.project_state.project_name) return make_error(ErrorId::ProjectNotOpen);
   auto file = project_paths(session.folders, *session.project_state.project_name).config();
   auto read = read_project_block(session, file, "[ERROR] project config file do not exists:");
-  if (!read.ok()) return false;
+  if (!read.ok()) return read.error();
   EvaluatedConfig evaluated = evaluate_config(read.value(), file);
   if (!evaluated.config) {
     session.console.line(evaluated.error);
-    return false;
+    return make_error(evaluated.error);
   }
   session.config = std::move(*evaluated.config);
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace lorvane

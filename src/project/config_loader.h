@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "base/error.h"
 #include "core/session.h"
 #include "store/config.h"
 #include "store/value.h"
@@ -25,8 +26,8 @@ struct EvaluatedConfig {
 EvaluatedConfig evaluate_config(const Value& block, const std::filesystem::path& file);
 
 // load-job-config: reads the open project's "config.txt" into session.config. When the file is
-// missing, unreadable or refused, prints the message and leaves session.config unchanged.
-// Returns true when the configuration was replaced.
-bool load_job_config(Session& session);
+// missing, unreadable or refused, prints the message, returns it and leaves session.config
+// unchanged; without an open project returns ProjectNotOpen and prints nothing.
+MaybeError load_job_config(Session& session);
 
 }  // namespace lorvane

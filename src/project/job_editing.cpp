@@ -117,14 +117,13 @@ Value& block_at(Value& blocks, int number) {
 
 }  // namespace
 
-bool change_active_job_config(Session& session, int number) {
+JobEdit change_active_job_config(Session& session, int number) {
   JobRecord job = job_of(session);
   Value blocks = job.where_condition();
-  if (!has_block(session, blocks, number)) return false;
+  if (!has_block(session, blocks, number)) return {};
   job.set_job_number(number);
-  session.parser_state.selected_where_condition_content = block_at(blocks, number);
   session.console.line("Job number:", std::to_string(number));
-  return true;
+  return {true, block_at(blocks, number)};
 }
 
 JobSubconfigList get_list_of_job_subconfigs(const Session& session) {
@@ -150,18 +149,18 @@ bool add_section_to_where_condition_item(Session& session) {
   return true;
 }
 
-bool delete_section_from_where_condition_by_number(Session& session,
-                                                   const std::optional<JobPanelExtra>& panel) {
+JobEdit delete_section_from_where_condition_by_number(Session& session,
+                                                      const std::optional<JobPanelExtra>& panel) {
   const auto number = panel_number(session, panel);
-  if (!number) return false;
+  if (!number) return {};
   session.console.line("Number of panel for remove:", std::to_string(*number));
   Value blocks = job_of(session).where_condition();
-  if (block_count(blocks) <= 1) return false;
-  if (!has_block(session, blocks, *number)) return false;
+  if (block_count(blocks) <= 1) return {};
+  if (!has_block(session, blocks, *number)) return {};
   auto& values = blocks.as_block().values;
   values.erase(values.begin() + (*number - 1));
-  change_active_job_config(session, 1);
-  return true;
+  // More than one block was there: the first one is there still.
+  return {true, change_active_job_config(session, 1).selected};
 }
 
 Value read_job_panel(Console& console, const std::vector<std::string>& texts) {
@@ -185,19 +184,19 @@ Value read_job_panel(Console& console, const std::vector<std::string>& texts) {
   return pairs_from_map(map);
 }
 
-bool save_panel_data(Session& session, const std::optional<JobPanelExtra>& panel,
-                     const std::vector<std::string>& texts) {
+JobEdit save_panel_data(Session& session, const std::optional<JobPanelExtra>& panel,
+                        const std::vector<std::string>& texts) {
   const auto number = panel_number(session, panel);
-  if (!number) return false;
+  if (!number) return {};
   const JobRecord job = job_of(session);
   Value blocks = job.where_condition();
-  if (!has_block(session, blocks, *number)) return false;
+  if (!has_block(session, blocks, *number)) return {};
   Value block = read_job_panel(session.console, texts);
   block_at(blocks, *number) = block;
   for (Value& v : blocks.as_block().values)
     if (v.is_block()) v.set_new_line(true);
-  if (job.job_number() == number) session.parser_state.selected_where_condition_content = block;
-  return true;
+  if (job.job_number() == number) return {true, block};
+  return {true, std::nullopt};
 }
 
 std::vector<JobPanelView> job_panel_views(const Session& session) {
@@ -280,12 +279,10 @@ bool save_full_job_to_file(Session& session, const JobFields& fields) {
   return true;
 }
 
-bool discard_job_changes(Session& session) {
-  if (refuse_without_project(session)) return false;
-  if (load_project_job(session)) return false;
-  session.parser_state.selected_where_condition_content =
-      job_of(session).active_sub_configuration().value_or(Value());
-  return true;
+JobEdit discard_job_changes(Session& session) {
+  if (refuse_without_project(session)) return {};
+  if (load_project_job(session)) return {};
+  return {true, job_of(session).active_sub_configuration().value_or(Value())};
 }
 
 }  // namespace lorvane

@@ -15,10 +15,19 @@
 
 namespace lorvane {
 
+// What an edit of the job did: whether it changed the job, and the block of where-condition it
+// chose as the selected sub-configuration, if it chose one. The project keeps no parser state:
+// the caller sets its selection from `selected`.
+struct [[nodiscard]] JobEdit {
+  bool changed = false;
+  std::optional<Value> selected;
+  explicit operator bool() const { return changed; }
+};
+
 // change-active-job-config: job-number becomes `number` and that block of where-condition the
 // selected sub-configuration; prints "Job number:" and the number. A number without a block is
-// refused with a message and changes nothing. True when the number was taken.
-bool change_active_job_config(Session& session, int number);
+// refused with a message and changes nothing. Changed when the number was taken.
+JobEdit change_active_job_config(Session& session, int number);
 
 // get-list-of-job-subconfigs: the drop-down's texts "1" to the count of sub-configurations and
 // the 0-based entry of job-number (-1 when job-number has no block).
@@ -37,9 +46,9 @@ struct JobPanelExtra {
 };
 
 // delete-section-from-where-condition-by-number: removes the panel's block while more than one
-// is left and makes sub-configuration 1 active. True when a block was removed.
-bool delete_section_from_where_condition_by_number(Session& session,
-                                                   const std::optional<JobPanelExtra>& panel);
+// is left and makes sub-configuration 1 active (and selected). Changed when a block was removed.
+JobEdit delete_section_from_where_condition_by_number(Session& session,
+                                                      const std::optional<JobPanelExtra>& panel);
 
 // The job editor's store rule for one panel's fields: `texts` holds the pairs of texts in order
 // (column name, value, column name, value, ...). Returns the sub-configuration as a key/value
@@ -47,9 +56,10 @@ bool delete_section_from_where_condition_by_number(Session& session,
 Value read_job_panel(Console& console, const std::vector<std::string>& texts);
 
 // save-panel-data: the panel's fields replace its block of where-condition (in memory; the file
-// is written by save_full_job_to_file). True when the block was replaced.
-bool save_panel_data(Session& session, const std::optional<JobPanelExtra>& panel,
-                     const std::vector<std::string>& texts);
+// is written by save_full_job_to_file); the new block is selected when the panel is the active
+// sub-configuration. Changed when the block was replaced.
+JobEdit save_panel_data(Session& session, const std::optional<JobPanelExtra>& panel,
+                        const std::vector<std::string>& texts);
 
 // What a job panel shows: for each key/value pair of its block the key's name and the value as
 // text (dates as 2024-01-01, two separated by a blank; anything else its Form).
@@ -77,7 +87,8 @@ JobFields job_fields_from_job(const Session& session);
 // that is not one word is refused with a message, and nothing changes. True when written.
 bool save_full_job_to_file(Session& session, const JobFields& fields);
 
-// The Database page's Discard: "job.txt" read again. True when it was read.
-bool discard_job_changes(Session& session);
+// The Database page's Discard: "job.txt" read again, and its active sub-configuration (none
+// when it has none) selected. Changed when it was read.
+JobEdit discard_job_changes(Session& session);
 
 }  // namespace lorvane

@@ -141,23 +141,4 @@ MaybeError load_rule_file(Session& session, RuleFile file) {
   return std::nullopt;
 }
 
-MaybeError load_matching_rules(Session& session) {
-  return load_rule_file(session, RuleFile::TagsMatching);
-}
-MaybeError load_tag_casting_rules(Session& session) {
-  return load_rule_file(session, RuleFile::TagCasting);
-}
-MaybeError load_complex_extract_rules(Session& session) {
-  return load_rule_file(session, RuleFile::ComplexExtract);
-}
-MaybeError load_db_constraints_rules(Session& session) {
-  return load_rule_file(session, RuleFile::DbConstraints);
-}
-MaybeError load_grow_rules(Session& session) {
-  return load_rule_file(session, RuleFile::Grow);
-}
-MaybeError load_injection_rules_rules(Session& session) {
-  return load_rule_file(session, RuleFile::Injection);
-}
-
 }  // namespace lorvane

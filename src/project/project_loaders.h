@@ -29,15 +29,22 @@ MaybeError load_project_job(Session& session);
 // load-data-templates: "templates/data-templates.lvb" into data_templates and, from a separate
 // read, data_templates_morphology; remembers the file's path.
 MaybeError load_data_templates(Session& session);
-MaybeError load_matching_rules(Session& session);
-MaybeError load_tag_casting_rules(Session& session);
-MaybeError load_complex_extract_rules(Session& session);
-MaybeError load_db_constraints_rules(Session& session);
-MaybeError load_grow_rules(Session& session);
-MaybeError load_injection_rules_rules(Session& session);
 
-// The loader of one rule file.
+// The loader of one rule file: reads it into its project_state field (rule_map).
 MaybeError load_rule_file(Session& session, RuleFile file);
+
+// The loaders by rule file, called as functions: `load_grow_rules(session)`.
+struct RuleFileLoader {
+  RuleFile file;
+  MaybeError operator()(Session& session) const { return load_rule_file(session, file); }
+};
+inline constexpr RuleFileLoader load_matching_rules{RuleFile::TagsMatching};
+inline constexpr RuleFileLoader load_tag_casting_rules{RuleFile::TagCasting};
+inline constexpr RuleFileLoader load_complex_extract_rules{RuleFile::ComplexExtract};
+inline constexpr RuleFileLoader load_db_constraints_rules{RuleFile::DbConstraints};
+inline constexpr RuleFileLoader load_grow_rules{RuleFile::Grow};
+inline constexpr RuleFileLoader load_injection_rules_rules{RuleFile::Injection};
+
 // The project_state field a rule file fills.
 Value& rule_map(ProjectState& state, RuleFile file);
 

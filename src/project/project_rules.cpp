@@ -96,36 +96,6 @@ MaybeError rules_generator(Session& session, RuleFile file, const std::string& p
   return write_section(session, file, project_name, section, content, flags).error;
 }
 
-MaybeError complex_extract_rules_generator(Session& session, const std::string& project_name,
-                                           const Value& section, const Value& content,
-                                           RuleSectionFlags flags) {
-  return rules_generator(session, RuleFile::ComplexExtract, project_name, section, content, flags);
-}
-MaybeError grow_rules_generator(Session& session, const std::string& project_name,
-                                const Value& section, const Value& content,
-                                RuleSectionFlags flags) {
-  return rules_generator(session, RuleFile::Grow, project_name, section, content, flags);
-}
-MaybeError db_constraints_rules_generator(Session& session, const std::string& project_name,
-                                          const Value& section, const Value& content,
-                                          RuleSectionFlags flags) {
-  return rules_generator(session, RuleFile::DbConstraints, project_name, section, content, flags);
-}
-MaybeError injection_rules_generator(Session& session, const std::string& project_name,
-                                     const Value& section, const Value& content,
-                                     RuleSectionFlags flags) {
-  return rules_generator(session, RuleFile::Injection, project_name, section, content, flags);
-}
-MaybeError tag_casting_rules_generator(Session& session, const std::string& project_name,
-                                       const Value& section, const Value& content,
-                                       RuleSectionFlags flags) {
-  return rules_generator(session, RuleFile::TagCasting, project_name, section, content, flags);
-}
-MaybeError base_rules_generator(Session& session, const std::string& project_name,
-                                const Value& section, RuleSectionFlags flags) {
-  return rules_generator(session, RuleFile::TagsMatching, project_name, section, Value(), flags);
-}
-
 bool add_section_to_all_rules(Session& session, const Value& new_section_name) {
   auto name = open_project_name(session);
   if (!name) return false;

@@ -25,24 +25,26 @@ struct RuleSectionFlags {
 MaybeError rules_generator(Session& session, RuleFile file, const std::string& project_name,
                            const Value& section, const Value& content, RuleSectionFlags flags);
 
-MaybeError complex_extract_rules_generator(Session& session, const std::string& project_name,
-                                           const Value& section, const Value& content,
-                                           RuleSectionFlags flags = {});
-MaybeError grow_rules_generator(Session& session, const std::string& project_name,
-                                const Value& section, const Value& content,
-                                RuleSectionFlags flags = {});
-MaybeError db_constraints_rules_generator(Session& session, const std::string& project_name,
-                                          const Value& section, const Value& content,
-                                          RuleSectionFlags flags = {});
-MaybeError injection_rules_generator(Session& session, const std::string& project_name,
-                                     const Value& section, const Value& content,
-                                     RuleSectionFlags flags = {});
-MaybeError tag_casting_rules_generator(Session& session, const std::string& project_name,
-                                       const Value& section, const Value& content,
-                                       RuleSectionFlags flags = {});
+// The generator of one rule file: `grow_rules_generator(session, project, section, content)`.
+struct RulesGenerator {
+  RuleFile file;
+  MaybeError operator()(Session& session, const std::string& project_name, const Value& section,
+                        const Value& content, RuleSectionFlags flags = {}) const {
+    return rules_generator(session, file, project_name, section, content, flags);
+  }
+};
+
+inline constexpr RulesGenerator complex_extract_rules_generator{RuleFile::ComplexExtract};
+inline constexpr RulesGenerator grow_rules_generator{RuleFile::Grow};
+inline constexpr RulesGenerator db_constraints_rules_generator{RuleFile::DbConstraints};
+inline constexpr RulesGenerator injection_rules_generator{RuleFile::Injection};
+inline constexpr RulesGenerator tag_casting_rules_generator{RuleFile::TagCasting};
+
 // The matching rules: a section holds a map, which filling only empties.
-MaybeError base_rules_generator(Session& session, const std::string& project_name,
-                                const Value& section, RuleSectionFlags flags = {});
+inline MaybeError base_rules_generator(Session& session, const std::string& project_name,
+                                       const Value& section, RuleSectionFlags flags = {}) {
+  return rules_generator(session, RuleFile::TagsMatching, project_name, section, Value(), flags);
+}
 
 // The operations below return true when they changed a rule file (or, at opening, meant to):
 // the caller then resets the parser's file checksum.

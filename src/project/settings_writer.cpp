@@ -146,7 +146,8 @@ bool extract_name_from_extra_and_value_from_face_and_save(
     session.console.line("[ERROR] " + error->message());
     return false;
   }
-  load_job_config(session);
+  // The file is saved; a configuration the loader refuses is printed and the old one kept.
+  discard(load_job_config(session));
   return true;
 }
 

@@ -18,42 +18,18 @@ void form_parts(std::string& out, const Block& block, char separator) {
 }
 
 void form_into(std::string& out, const Value& v) {
+  if (notation::append_scalar_text(out, v)) return;
+  if (v.has_symbol()) {  // words, refinements and issues: the bare spelling
+    out += v.spelling();
+    return;
+  }
   switch (v.kind()) {
-    case Kind::None:
-      out += "none";
-      break;
-    case Kind::Logic:
-      out += v.as_logic() ? "true" : "false";
-      break;
-    case Kind::Integer:
-      out += std::to_string(v.as_integer());
-      break;
-    case Kind::Float:
-      out += notation::float_text(v.as_float());
-      break;
     case Kind::String:
     case Kind::File:
       out += v.text();
       break;
-    case Kind::Word:
-    case Kind::SetWord:
-    case Kind::LitWord:
-    case Kind::GetWord:
-    case Kind::Refinement:
-    case Kind::Issue:
-      out += v.spelling();
-      break;
     case Kind::Char:
       append_utf8(out, v.as_char());
-      break;
-    case Kind::Date:
-      out += notation::date_text(v.as_date());
-      break;
-    case Kind::Time:
-      out += notation::time_text(v.as_time());
-      break;
-    case Kind::Tuple:
-      out += notation::tuple_text(v.as_tuple());
       break;
     case Kind::Path:
       form_parts(out, v.as_block(), '/');
@@ -65,11 +41,11 @@ void form_into(std::string& out, const Value& v) {
     case Kind::Map:
       out += notation::map_pairs_text(v.as_map(), 4);
       break;
-    case Kind::Binary:
-      out += write(v);
-      break;
     case Kind::Object:
       out += v.as_object()->form();
+      break;
+    default:  // binary, and any kind without a plain text: its written form
+      out += write(v);
       break;
   }
 }

@@ -171,6 +171,34 @@ std::string file_text(std::string_view path) {
   return "%" + quoted_text(path);
 }
 
+bool append_scalar_text(std::string& out, const Value& v) {
+  switch (v.kind()) {
+    case Kind::None:
+      out += "none";
+      return true;
+    case Kind::Logic:
+      out += v.as_logic() ? "true" : "false";
+      return true;
+    case Kind::Integer:
+      out += std::to_string(v.as_integer());
+      return true;
+    case Kind::Float:
+      out += float_text(v.as_float());
+      return true;
+    case Kind::Date:
+      out += date_text(v.as_date());
+      return true;
+    case Kind::Time:
+      out += time_text(v.as_time());
+      return true;
+    case Kind::Tuple:
+      out += tuple_text(v.as_tuple());
+      return true;
+    default:
+      return false;
+  }
+}
+
 namespace {
 
 class Writer {
@@ -182,16 +210,13 @@ class Writer {
   void value(const Value& v, int depth) {
     switch (v.kind()) {
       case Kind::None:
-        out += "none";
-        break;
       case Kind::Logic:
-        out += v.as_logic() ? "true" : "false";
-        break;
       case Kind::Integer:
-        out += std::to_string(v.as_integer());
-        break;
       case Kind::Float:
-        out += float_text(v.as_float());
+      case Kind::Date:
+      case Kind::Time:
+      case Kind::Tuple:
+        append_scalar_text(out, v);
         break;
       case Kind::String:
         append_quoted_text(out, v.text());
@@ -219,15 +244,6 @@ class Writer {
         break;
       case Kind::File:
         out += file_text(v.text());
-        break;
-      case Kind::Date:
-        out += date_text(v.as_date());
-        break;
-      case Kind::Time:
-        out += time_text(v.as_time());
-        break;
-      case Kind::Tuple:
-        out += tuple_text(v.as_tuple());
         break;
       case Kind::Path:
         path(v.as_block(), depth);

@@ -118,31 +118,38 @@ struct JobSession : ::testing::Test {
 };
 
 TEST_F(JobSession, ChoosingASubConfigurationMakesItActive) {
-  EXPECT_TRUE(change_active_job_config(session, 2));
+  const JobEdit chosen = change_active_job_config(session, 2);
+  EXPECT_TRUE(chosen);
   EXPECT_EQ(out.text(), "Job number: 2\n");
-  EXPECT_EQ(write(session.parser_state.selected_where_condition_content), "[b: 2]");
+  ASSERT_TRUE(chosen.selected);
+  EXPECT_EQ(write(*chosen.selected), "[b: 2]");
   auto list = get_list_of_job_subconfigs(session);
   EXPECT_EQ(list.items, (std::vector<std::string>{"1", "2", "3"}));
   EXPECT_EQ(list.selected, 1);
 
   out.clear();
-  EXPECT_FALSE(change_active_job_config(session, 4));
+  const JobEdit refused = change_active_job_config(session, 4);
+  EXPECT_FALSE(refused);
+  EXPECT_FALSE(refused.selected);
   EXPECT_EQ(out.text(), "[ERROR] The job has no sub-configuration number 4 (it has 3)\n");
   EXPECT_EQ(lookup(session.project_state.job_content, "job-number").as_integer(), 2);
 }
 
 TEST_F(JobSession, DeletingTheSecondOfThreeActivatesTheFirst) {
-  change_active_job_config(session, 3);
+  EXPECT_TRUE(change_active_job_config(session, 3));
   out.clear();
-  EXPECT_TRUE(delete_section_from_where_condition_by_number(session, JobPanelExtra{2}));
+  const JobEdit removed = delete_section_from_where_condition_by_number(session, JobPanelExtra{2});
+  EXPECT_TRUE(removed);
+  ASSERT_TRUE(removed.selected);
+  EXPECT_EQ(write(*removed.selected), "[a: 1]");
   EXPECT_EQ(out.text(), "Number of panel for remove: 2\nJob number: 1\n");
   EXPECT_EQ(where(), "[[a: 1] [c: 3]]");
   EXPECT_EQ(get_list_of_job_subconfigs(session).selected, 0);
 }
 
 TEST_F(JobSession, DeletingTheOnlySubConfigurationIsRefused) {
-  delete_section_from_where_condition_by_number(session, JobPanelExtra{1});
-  delete_section_from_where_condition_by_number(session, JobPanelExtra{1});
+  EXPECT_TRUE(delete_section_from_where_condition_by_number(session, JobPanelExtra{1}));
+  EXPECT_TRUE(delete_section_from_where_condition_by_number(session, JobPanelExtra{1}));
   out.clear();
   EXPECT_FALSE(delete_section_from_where_condition_by_number(session, JobPanelExtra{1}));
   EXPECT_EQ(out.text(), "Number of panel for remove: 1\n");
@@ -167,11 +174,17 @@ TEST_F(JobSession, PanelsWithoutTheirNumberAreNamed) {
 TEST_F(JobSession, SavingAPanelReplacesItsBlockAndTheJobFileKeepsIt) {
   add_section_to_where_condition_item(session);
   EXPECT_EQ(where(), "[[a: 1] [b: 2] [c: 3] []]");
-  ASSERT_TRUE(save_panel_data(session, JobPanelExtra{4}, {"status", "new", "region", "1 2 3"}));
-  ASSERT_TRUE(save_panel_data(session, JobPanelExtra{1}, {"kind", "draft new"}));
-  change_active_job_config(session, 4);
-  EXPECT_EQ(write(session.parser_state.selected_where_condition_content),
-            "[status: \"new\" region: [1 2 3]]");
+  const JobEdit inactive =
+      save_panel_data(session, JobPanelExtra{4}, {"status", "new", "region", "1 2 3"});
+  ASSERT_TRUE(inactive);
+  EXPECT_FALSE(inactive.selected) << "panel 4 is not the active one";
+  const JobEdit active = save_panel_data(session, JobPanelExtra{1}, {"kind", "draft new"});
+  ASSERT_TRUE(active);
+  ASSERT_TRUE(active.selected) << "panel 1 is the active one";
+  EXPECT_EQ(write(*active.selected), "[kind: [\"draft\" \"new\"]]");
+  const JobEdit chosen = change_active_job_config(session, 4);
+  ASSERT_TRUE(chosen.selected);
+  EXPECT_EQ(write(*chosen.selected), "[status: \"new\" region: [1 2 3]]");
   // Nothing is written until the whole job is saved.
   EXPECT_EQ(read_text(paths().job()).find("status"), std::string::npos);
 
@@ -248,11 +261,13 @@ TEST_F(JobSession, FieldsThatWouldBreakTheJobAreRefusedAndNothingIsWritten) {
 }
 
 TEST_F(JobSession, DiscardReadsTheJobFileAgain) {
-  save_panel_data(session, JobPanelExtra{1}, {"x", "9"});
-  delete_section_from_where_condition_by_number(session, JobPanelExtra{3});
-  ASSERT_TRUE(discard_job_changes(session));
+  EXPECT_TRUE(save_panel_data(session, JobPanelExtra{1}, {"x", "9"}));
+  EXPECT_TRUE(delete_section_from_where_condition_by_number(session, JobPanelExtra{3}));
+  const JobEdit discarded = discard_job_changes(session);
+  ASSERT_TRUE(discarded);
   EXPECT_EQ(where(), "[[a: 1] [b: 2] [c: 3]]");
-  EXPECT_EQ(write(session.parser_state.selected_where_condition_content), "[a: 1]");
+  ASSERT_TRUE(discarded.selected);
+  EXPECT_EQ(write(*discarded.selected), "[a: 1]");
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST_F(ProjectFolder, NewProjectReadsBackToTheDefaults) {
   open();
   session.config.db_name = "left over from another project";
   session.config.http_timeout_seconds = 5;
-  ASSERT_TRUE(load_job_config(session)) << out.text();
+  ASSERT_FALSE(load_job_config(session)) << out.text();
   EXPECT_EQ(all_fields(session.config), all_fields(Config{}));
 
   ASSERT_FALSE(load_project_job(session));
@@ -271,9 +271,11 @@ TEST_F(ProjectFolder, ConfigurationThatCannotBeTakenLeavesTheRecordWhole) {
     SCOPED_TRACE(text);
     write_text(paths().config(), text);
     out.clear();
-    EXPECT_FALSE(load_job_config(session));
+    const MaybeError refused = load_job_config(session);
+    ASSERT_TRUE(refused);
     EXPECT_EQ(session.config.db_name, "previous");
     const std::string printed = out.text();
+    EXPECT_EQ(refused->message() + "\n", printed) << "the result is the printed line";
     EXPECT_EQ(printed.rfind("[ERROR] ", 0), 0u) << printed;
     EXPECT_NE(printed.find("config.txt"), std::string::npos) << printed;
     EXPECT_NE(printed.find(expected), std::string::npos) << printed;
@@ -292,7 +294,7 @@ TEST_F(ProjectFolder, MissingFilesPrintTheLoadersMessagesAndKeepTheFields) {
   Value grow = Value::empty_map();
   session.project_state.grow_rules = grow;
 
-  EXPECT_FALSE(load_job_config(session));
+  EXPECT_TRUE(load_job_config(session));
   EXPECT_TRUE(load_project_job(session));
   EXPECT_TRUE(load_data_templates(session));
   EXPECT_TRUE(load_grow_rules(session));

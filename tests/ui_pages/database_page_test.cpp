@@ -42,6 +42,14 @@ TEST(DatabasePage, ShowsTheJobAndSavesWhatIsEditedOnIt) {
   ASSERT_EQ(page.job_list()->count(), 1);
   ASSERT_EQ(page.job_panels()->panels().size(), 1u);
   EXPECT_TRUE(is_orange(page.job_panels()->panels()[0]));
+  // The parser's selected sub-configuration follows the page's edits.
+  const auto selected = [&] {
+    return write(demo.session.parser_state.selected_where_condition_content);
+  };
+  const auto block = [&](std::size_t i) {
+    return write(
+        lookup(demo.session.project_state.job_content, "where-condition").as_block().values.at(i));
+  };
 
   // A second sub-configuration, filled and made active.
   QTest::mouseClick(page.job_panels()->add_button(), Qt::LeftButton);
@@ -62,6 +70,7 @@ TEST(DatabasePage, ShowsTheJobAndSavesWhatIsEditedOnIt) {
   emit page.job_list()->activated(1);
   EXPECT_FALSE(is_orange(page.job_panels()->panels()[0]));
   EXPECT_TRUE(is_orange(page.job_panels()->panels()[1]));
+  EXPECT_NE(selected().find("created"), std::string::npos) << selected();
 
   page.table_field()->setText("queue");
   page.limit_field()->setText("25");
@@ -91,10 +100,12 @@ TEST(DatabasePage, ShowsTheJobAndSavesWhatIsEditedOnIt) {
   QApplication::processEvents();
   EXPECT_EQ(page.job_panels()->panels().size(), 1u);
   EXPECT_EQ(page.job_list()->count(), 1);
+  EXPECT_EQ(selected(), block(0));
   QTest::mouseClick(page.discard_button(), Qt::LeftButton);
   QApplication::processEvents();
   EXPECT_EQ(page.job_panels()->panels().size(), 2u);
   EXPECT_EQ(page.limit_field()->text(), "25");
+  EXPECT_EQ(selected(), block(1)) << "job.txt's active sub-configuration";
 }
 
 TEST(DatabasePage, RunsTheQueueToTheEndWithTheProgressBarAtTheTotal) {

@@ -33,7 +33,7 @@ struct SettingsProject : DemoProject {
     set(config, "root-xml-folder", "\"C:\\xml\\in\"");
     set(config, "target-database", "\"nosql\"");
     write_text(project / "config.txt", config);
-    load_job_config(session);
+    EXPECT_FALSE(load_job_config(session));
   }
 };
 

@@ -154,7 +154,7 @@ void DatabasePage::fill_job_list() {
 
 void DatabasePage::choose_job(int index) {
   if (index < 0) return;
-  change_active_job_config(session_, index + 1);
+  take_job_edit(session_, change_active_job_config(session_, index + 1));
   panels_->colorize();
 }
 
@@ -174,7 +174,7 @@ void DatabasePage::save_job() {
 
 void DatabasePage::discard_job() {
   if (!session_.project_state.project_name || running_) return;
-  if (discard_job_changes(session_)) rebuild();
+  if (take_job_edit(session_, discard_job_changes(session_))) rebuild();
 }
 
 void DatabasePage::count_files() {

@@ -7,12 +7,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "project/job_editing.h"
-
 namespace lorvane {
 
 namespace {
 const QColor kActive(255, 165, 0);  // orange
+}
+
+bool take_job_edit(Session& session, const JobEdit& edit) {
+  if (edit.selected) session.parser_state.selected_where_condition_content = *edit.selected;
+  return edit.changed;
 }
 
 JobPanels::JobPanels(Session& session, QWidget* parent)
@@ -107,14 +110,16 @@ void JobPanels::save_panel(int number) {
       texts.push_back(key->text().toStdString());
       texts.push_back(value->text().toStdString());
     }
-    if (save_panel_data(session_, JobPanelExtra{number}, texts)) rebuild();
+    if (take_job_edit(session_, save_panel_data(session_, JobPanelExtra{number}, texts))) rebuild();
     colorize();
     return;
   }
 }
 
 void JobPanels::remove_panel(int number) {
-  if (delete_section_from_where_condition_by_number(session_, JobPanelExtra{number})) rebuild();
+  if (take_job_edit(session_,
+                    delete_section_from_where_condition_by_number(session_, JobPanelExtra{number})))
+    rebuild();
   colorize();
   emit job_list_changed();
 }

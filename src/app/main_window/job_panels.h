@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/session.h"
+#include "project/job_editing.h"
 
 class QGroupBox;
 class QLineEdit;
@@ -15,6 +16,10 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace lorvane {
+
+// The sub-configuration a job edit chose becomes the parser's selection; returns whether the
+// edit changed the job.
+bool take_job_edit(Session& session, const JobEdit& edit);
 
 class JobPanels : public QWidget {
   Q_OBJECT

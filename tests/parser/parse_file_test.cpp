@@ -300,6 +300,31 @@ TEST(ParseFileTest, TriggersAgainstTheTemplateNestingReportTheNodeAndKeepData) {
   }
 }
 
+// Every instance starts from the template's defaults and owns its texts: a text changed in place
+// in one instance leaves the other instances, the template and the next file's instances alone.
+TEST(ParseFileTest, GrownInstancesOwnTheirDefaultTexts) {
+  ParserCase c;
+  c.template_text = "lot: [name: \"literal\" p: none]";
+  c.matching = "p: [\"r lot p\"]";
+  c.grow = "lot: [\"lot\"]";
+  ParserFixture f(c);
+  const auto lot_names = [&f] {
+    std::vector<Value*> names;
+    for (auto& v : f.session.data.as_block().values) {
+      if (v.is_block()) names.push_back(&v.as_block().values[1]);
+    }
+    return names;
+  };
+  ASSERT_FALSE(f.parse("<r><lot><p>1</p></lot><lot><p>2</p></lot></r>", "one.xml"));
+  auto names = lot_names();
+  ASSERT_EQ(names.size(), 2u);
+  names[0]->as_string() += " changed";
+  EXPECT_EQ(names[1]->as_string(), "literal");
+  EXPECT_EQ(form(f.session.data_pointer), "lot: [name: \"literal\" p: none]");
+  ASSERT_FALSE(f.parse("<r><lot><p>3</p></lot></r>", "two.xml"));
+  EXPECT_EQ(f.data_text(), "lot: [name: \"literal\" p: \"3\"]");
+}
+
 TEST(GuidTest, ShapeAndUniquenessWithinOneClockTick) {
   const std::string a = simple_guid_generator();
   const std::string b = simple_guid_generator();

@@ -113,8 +113,7 @@ std::optional<PositionPath> grow_data_by_node_name(Session& session, const Value
   }
   if (node->injected_pairs < 0)
     node->injected_pairs = static_cast<int>(pairs_injected_at_most(session, node->name));
-  Value instance =
-      all_but_block(node->template_block, static_cast<std::size_t>(node->injected_pairs));
+  Value instance = new_instance(*node, static_cast<std::size_t>(node->injected_pairs));
   Value key = Value::set_word(node->name.spelling());
   if (insertion && !rt.use_reference_walk) {
     rt.data_index.append_instance(insertion, std::move(key), instance);

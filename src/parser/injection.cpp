@@ -165,6 +165,84 @@ struct EnumerateWalk {
   }
 };
 
+// The to-every-child injections and the enumerations in one walk, each instance block shifted
+// once for all the pairs they put at its head. The pairs and their order are those of the walks
+// run one after the other (injections in rule order, then enumerations, each at the head): an
+// injection reads only pairs of its own name, and an enumeration only block keys, so neither
+// sees the others' pairs as long as the injected names differ from each other and from the
+// enumeration's key (`combinable`).
+struct HeadPairsWalk {
+  struct Injection {
+    KeyName name;
+    std::optional<Value> current;
+  };
+  struct Enumeration {
+    KeyName name;
+    int counter = 1;
+  };
+  std::vector<Injection> injections;
+  std::vector<Enumeration> enumerations;
+  const Value number_key = Value::set_word("item_number");
+  std::vector<Value> head;
+
+  bool combinable() const {
+    for (std::size_t i = 0; i < injections.size(); ++i) {
+      if (injections[i].name.matches(number_key)) return false;
+      for (std::size_t j = i + 1; j < injections.size(); ++j) {
+        if (injections[i].name.matches(injections[j].name.set_word())) return false;
+      }
+    }
+    return true;
+  }
+
+  void walk(Block& block) {
+    for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
+      const Value& k = block.values[i];
+      const Value& v = block.values[i + 1];
+      if (!v.is_block()) {
+        for (auto& s : injections) {
+          if (!s.name.matches(k)) continue;
+          if (v.is_none()) {
+            s.current.reset();
+          } else {
+            s.current = v;
+          }
+        }
+        continue;
+      }
+      Block& b = v.as_block();
+      head.clear();
+      if (!b.empty() && has_scalar_field(b)) {
+        for (const auto& s : injections) {
+          if (!s.current) continue;
+          Value value = s.current->is_string() ? *s.current : copy(*s.current);
+          value.set_new_line(false);
+          head.push_back(std::move(value));
+          head.push_back(s.name.set_word());
+        }
+      }
+      for (auto& e : enumerations) {
+        if (e.name.matches(k)) {
+          head.push_back(Value::integer(e.counter));
+          head.push_back(number_key);
+          ++e.counter;
+        } else {
+          e.counter = 1;
+        }
+      }
+      if (!head.empty()) {
+        // The pair put last goes first: `head` holds the pairs value first, in walk order.
+        std::reverse(head.begin(), head.end());
+        if (b.values.capacity() < b.values.size() + head.size())
+          b.values.reserve(b.values.size() + head.size());
+        b.values.insert(b.values.begin(), std::make_move_iterator(head.begin()),
+                        std::make_move_iterator(head.end()));
+      }
+      walk(b);
+    }
+  }
+};
+
 struct ChangeWalk {
   Value old_value;
   Value new_value;
@@ -269,12 +347,26 @@ void create_injected_data_copy(Session& session) {
     return;
   }
   const Value every = lookup(rules, "inject-tag-to-every-children");
-  if (every.is_block()) {
-    for (const auto& k : every.as_block().values) inject_tags(session, k, InjectMode::ToEachBelow);
-  }
   const Value enumerate = lookup(rules, "enumerate-nodes");
+  HeadPairsWalk head_pairs;
+  if (every.is_block()) {
+    for (const auto& k : every.as_block().values)
+      head_pairs.injections.push_back({KeyName(key_text(k)), std::nullopt});
+  }
   if (enumerate.is_block()) {
-    for (const auto& n : enumerate.as_block().values) enumerate_data(session, n);
+    for (const auto& n : enumerate.as_block().values)
+      head_pairs.enumerations.push_back({KeyName(key_text(n))});
+  }
+  if (session.data.is_block() && head_pairs.combinable()) {
+    head_pairs.walk(session.data.as_block());
+  } else {
+    if (every.is_block()) {
+      for (const auto& k : every.as_block().values)
+        inject_tags(session, k, InjectMode::ToEachBelow);
+    }
+    if (enumerate.is_block()) {
+      for (const auto& n : enumerate.as_block().values) enumerate_data(session, n);
+    }
   }
   const Value change = lookup(rules, "change-value-for-this-tag");
   if (change.is_block()) {

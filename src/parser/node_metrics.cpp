@@ -54,8 +54,18 @@ NodeMetrics NodeMetrics::of_template(const Value& subsection_template) {
       if (!is_container(v)) return;
       const std::string name(unmarked_name(key_spelling(k)));
       if (!name.empty() && !metrics.find(name)) {
-        metrics.records_.push_back(
-            NodeMetric{Value::word(name), level, 0, 2 * scalars, v, Value(), Value(), false});
+        metrics.records_.push_back(NodeMetric{Value::word(name),
+                                              level,
+                                              0,
+                                              2 * scalars,
+                                              v,
+                                              Value(),
+                                              Value(),
+                                              false,
+                                              -1,
+                                              {},
+                                              {},
+                                              false});
       }
       walk(v, level + 1);
     });
@@ -131,7 +141,10 @@ Value find_path_to_node(const Value& template_container, std::string_view node_n
   return Value::block(std::move(names));
 }
 
-Value all_but_block(const Value& container, std::size_t room_for_pairs) {
+namespace {
+
+// The scalar pairs of `container` as all-but-block gives them, with room for `room_for_pairs`.
+std::vector<Value> scalar_pairs(const Value& container, std::size_t room_for_pairs) {
   std::size_t fields = 0;
   for_each_pair(container, [&](const Value&, const Value& v) {
     if (!is_container(v)) ++fields;
@@ -147,6 +160,34 @@ Value all_but_block(const Value& container, std::size_t room_for_pairs) {
     value.set_new_line(false);
     pairs.push_back(std::move(value));
   });
+  return pairs;
+}
+
+// Whether a copy of `v` must not share what `v` holds (copy() gives it a fresh container or text).
+bool copied_on_its_own(const Value& v) {
+  return v.is_series_of_values() || v.is_map() ||
+         ((v.is_string() || v.is(Kind::File)) && !v.has_shared_text());
+}
+
+}  // namespace
+
+Value all_but_block(const Value& container, std::size_t room_for_pairs) {
+  return Value::block(scalar_pairs(container, room_for_pairs));
+}
+
+Value new_instance(NodeMetric& node, std::size_t room_for_pairs) {
+  if (!node.prototype_made) {
+    node.prototype = scalar_pairs(node.template_block, 0);
+    node.owned.clear();
+    for (std::size_t i = 1; i < node.prototype.size(); i += 2) {
+      if (copied_on_its_own(node.prototype[i])) node.owned.push_back(i);
+    }
+    node.prototype_made = true;
+  }
+  std::vector<Value> pairs;
+  pairs.reserve(node.prototype.size() + 2 * room_for_pairs);
+  pairs.assign(node.prototype.begin(), node.prototype.end());
+  for (const std::size_t i : node.owned) pairs[i] = copy(node.prototype[i]);
   return Value::block(std::move(pairs));
 }
 

@@ -27,6 +27,12 @@ struct NodeMetric {
   bool ancestors_known = false;
   // Room for the pairs the injection step adds to each instance; -1 until growth asks.
   int injected_pairs = -1;
+  // The instance prototype: the block's scalar pairs as growth puts them into every instance
+  // (keys as set-words, no new-line marks), made once per document on the first instance.
+  // `owned` lists the positions of values that each instance must copy on its own.
+  std::vector<Value> prototype;
+  std::vector<std::size_t> owned;
+  bool prototype_made = false;
 };
 
 class NodeMetrics {
@@ -59,5 +65,8 @@ Value find_path_to_node(const Value& template_container, std::string_view node_n
 // all-but-block: a new key/value block of the non-block pairs in order, keys as set-words, with
 // room for `room_for_pairs` more pairs.
 Value all_but_block(const Value& container, std::size_t room_for_pairs = 0);
+
+// all-but-block of `node`'s template block through its prototype (made on the first call).
+Value new_instance(NodeMetric& node, std::size_t room_for_pairs);
 
 }  // namespace lorvane

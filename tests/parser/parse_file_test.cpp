@@ -8,6 +8,7 @@
 #include "parser/file_identity.h"
 #include "parser/fill.h"
 #include "parser/ignore_list.h"
+#include "parser/injection.h"
 #include "parser/parser_fixture.h"
 #include "parser/parser_runtime.h"
 
@@ -297,6 +298,71 @@ TEST(ParseFileTest, TriggersAgainstTheTemplateNestingReportTheNodeAndKeepData) {
     // Reported once per node and file.
     const std::string out = f.out.text();
     EXPECT_EQ(out.find("[ERROR] Node e"), out.rfind("[ERROR] Node e"));
+  }
+}
+
+// Every instance starts from the template's defaults and owns its texts: a text changed in place
+// in one instance leaves the other instances, the template and the next file's instances alone.
+TEST(ParseFileTest, GrownInstancesOwnTheirDefaultTexts) {
+  ParserCase c;
+  c.template_text = "lot: [name: \"literal\" p: none]";
+  c.matching = "p: [\"r lot p\"]";
+  c.grow = "lot: [\"lot\"]";
+  ParserFixture f(c);
+  const auto lot_names = [&f] {
+    std::vector<Value*> names;
+    for (auto& v : f.session.data.as_block().values) {
+      if (v.is_block()) names.push_back(&v.as_block().values[1]);
+    }
+    return names;
+  };
+  ASSERT_FALSE(f.parse("<r><lot><p>1</p></lot><lot><p>2</p></lot></r>", "one.xml"));
+  auto names = lot_names();
+  ASSERT_EQ(names.size(), 2u);
+  names[0]->as_string() += " changed";
+  EXPECT_EQ(names[1]->as_string(), "literal");
+  EXPECT_EQ(form(f.session.data_pointer), "lot: [name: \"literal\" p: none]");
+  ASSERT_FALSE(f.parse("<r><lot><p>3</p></lot></r>", "two.xml"));
+  EXPECT_EQ(f.data_text(), "lot: [name: \"literal\" p: \"3\"]");
+}
+
+// The injections to every child and the enumerations give the pairs and order of the rules run
+// one by one in rule order, each putting its pair at the head: also where the injected names
+// repeat or one is the enumeration's own key.
+TEST(ParseFileTest, HeadPairsEqualTheRulesRunOneByOne) {
+  struct Case {
+    const char* every;
+    const char* enumerate;
+  };
+  const Case cases[] = {
+      {"number", "lot item"}, {"number title", "lot"},   {"title number", "item lot"},
+      {"item_number", "lot"}, {"number number", "item"},
+  };
+  ParserCase c;
+  c.template_text = "number: none title: none lot: [price: none item: [q: none]]";
+  c.matching =
+      "number: [\"r number\"] title: [\"r title\"] price: [\"r lot price\"] q: [\"r lot item q\"]";
+  c.grow = "lot: [\"lot\"] item: [\"item\"]";
+  const std::string xml =
+      "<r><number>7</number><lot><price>1</price><item><q>a</q></item><item><q>b</q></item></lot>"
+      "<title>n</title><lot><price>2</price><item><q>c</q></item></lot></r>";
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.every) + " / " + k.enumerate);
+    ParserCase with_rules = c;
+    with_rules.injection = std::string("inject-tag-to-every-children: [") + k.every +
+                           "] enumerate-nodes: [" + k.enumerate + "]";
+    ParserFixture f(with_rules);
+    ASSERT_FALSE(f.parse(xml));
+
+    ParserFixture one_by_one(c);
+    ASSERT_FALSE(one_by_one.parse(xml));
+    const Value every = fixture_detail::read_or_throw(k.every);
+    const Value enumerate = fixture_detail::read_or_throw(k.enumerate);
+    for (const auto& name : every.as_block().values)
+      inject_tags(one_by_one.session, name, InjectMode::ToEachBelow);
+    for (const auto& name : enumerate.as_block().values) enumerate_data(one_by_one.session, name);
+    EXPECT_EQ(f.data_text(), one_by_one.data_text());
+    EXPECT_NE(f.data_text().find("item_number: 1"), std::string::npos);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "store/notation.h"
 
 namespace lorvane {
@@ -34,6 +36,21 @@ TEST(RowsToSend, DropsOnlyStrictDuplicates) {
             "[\"a\" 1]\n[\"A\" 1]\n[1]\n[\"1\"]\n[\"a\" \"b\"]\n[\"ab\"]\n[1.5 none]\n[x]\n"
             "[\"x\"]\n");
   EXPECT_EQ(rows_to_send(rows, false).size(), rows.size());
+}
+
+// Floats are the same when they write alike: every NaN is one, 0.0 and -0.0 are two, and a
+// float is never an integer or a logic value.
+TEST(RowsToSend, FloatsCompareAsTheyWrite) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<Value> rows = {
+      row({Value::number(nan)}),       row({Value::number(-nan)}), row({Value::number(0.0)}),
+      row({Value::number(-0.0)}),      row({Value::number(0.0)}),  row({Value::number(1.0)}),
+      row({Value::integer(1)}),        row({Value::logic(true)}),  row({Value::logic(true)}),
+      row({Value::number(0.1 + 0.2)}), row({Value::number(0.3)}),
+  };
+  std::string text;
+  for (const auto& r : rows_to_send(rows, true)) text += write(r) + " ";
+  EXPECT_EQ(text, "[1.#NaN] [0.0] [-0.0] [1.0] [1] [true] [0.30000000000000004] [0.3] ");
 }
 
 }  // namespace

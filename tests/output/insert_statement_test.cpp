@@ -53,5 +53,20 @@ TEST(RowsToSend, FloatsCompareAsTheyWrite) {
   EXPECT_EQ(text, "[1.#NaN] [0.0] [-0.0] [1.0] [1] [true] [0.30000000000000004] [0.3] ");
 }
 
+// A table far larger than the first hash table, with every row repeated: each row's first
+// occurrence stays, in order.
+TEST(RowsToSend, LargeTableKeepsFirstOccurrences) {
+  const auto numbered = [](int i) {
+    return row({Value::integer(i % 700), Value::string((i / 700) % 2 == 0 ? "e" : "o")});
+  };
+  std::vector<Value> rows;
+  for (int i = 0; i < 3000; ++i) rows.push_back(numbered(i));
+  drop_repeated_rows(rows);
+  ASSERT_EQ(rows.size(), 1400U);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(write(rows[i]), write(numbered(static_cast<int>(i))));
+  }
+}
+
 }  // namespace
 }  // namespace lorvane

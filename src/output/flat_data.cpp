@@ -1,5 +1,6 @@
 #include "output/flat_data.h"
 
+#include <cstdint>
 #include <unordered_map>
 
 #include "parser/node_metrics.h"
@@ -49,7 +50,14 @@ class Flattener {
     MaybeError failure;
     for_each_member(container, [&](const Value& key, const Value& value) {
       if (failure || !value.is_block()) return;
-      failure = add_row(table_for(key_name(key)), value);
+      if (key.has_symbol()) {
+        // A word key's table, and that table's blocks, found once per folded spelling.
+        auto [known, fresh] = table_of_symbol_.try_emplace(key.symbol().folded_id);
+        if (fresh) known->second.table = &table_for(key.spelling());
+        failure = add_row(*known->second.table, value, &known->second.blocks);
+      } else {
+        failure = add_row(table_for(key_name(key)), value);
+      }
       if (!failure) failure = walk(value);
     });
     return failure;
@@ -78,6 +86,14 @@ class Flattener {
     BlockPtr values;
   };
   std::unordered_map<std::string, TableBlocks> blocks_of_table_;
+
+  // What a word key (by its folded id) leads to: the table's name, and its blocks once the
+  // table has a row. Both point into the maps above, whose entries never move.
+  struct NodeTable {
+    const std::string* table = nullptr;
+    const TableBlocks* blocks = nullptr;
+  };
+  std::unordered_map<std::uint32_t, NodeTable> table_of_symbol_;
 
   // The scalar members of `container` as a map of them would hold them: word keys, and a key
   // that comes again (letter case ignored) keeps its first place and takes the later value.
@@ -116,11 +132,14 @@ class Flattener {
   }
 
   // Adds the scalar members of `container` as one row of `table`; nothing when it has none.
-  MaybeError add_row(const std::string& table, const Value& container) {
+  // `known`, when given, keeps the table's blocks from one call to the next.
+  MaybeError add_row(const std::string& table, const Value& container,
+                     const TableBlocks** known = nullptr) {
     collect_members(container);
     if (members_.empty()) return std::nullopt;
 
-    const TableBlocks& blocks = blocks_for(table);
+    const TableBlocks& blocks = known && *known ? **known : blocks_for(table);
+    if (known) *known = &blocks;
     const Block& keys = *blocks.keys;
     bool same = keys.size() == members_.size();
     for (std::size_t i = 0; same && i < keys.size(); ++i) {

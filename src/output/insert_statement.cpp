@@ -1,9 +1,7 @@
 #include "output/insert_statement.h"
 
 #include <cstdint>
-#include <functional>
 #include <span>
-#include <unordered_set>
 
 #include "output/sql_text.h"
 #include "output/strict_equality.h"
@@ -38,25 +36,21 @@ std::span<const Value> row_values(const Value& row) {
   return {&row, 1};
 }
 
-struct RowHash {
-  std::size_t operator()(const Value* row) const {
-    std::size_t h = 0;
-    for (const auto& v : row_values(*row)) h = h * 1000003 + strict_hash(v);
-    return h;
-  }
-};
+std::uint64_t row_hash(const Value& row) {
+  std::uint64_t h = 0;
+  for (const auto& v : row_values(row)) h = h * 1000003 + strict_hash(v);
+  return h;
+}
 
-struct RowsEqual {
-  bool operator()(const Value* a, const Value* b) const {
-    const auto x = row_values(*a);
-    const auto y = row_values(*b);
-    if (x.size() != y.size()) return false;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-      if (!strictly_same(x[i], y[i])) return false;
-    }
-    return true;
+bool rows_equal(const Value& a, const Value& b) {
+  const auto x = row_values(a);
+  const auto y = row_values(b);
+  if (x.size() != y.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (!strictly_same(x[i], y[i])) return false;
   }
-};
+  return true;
+}
 
 }  // namespace
 
@@ -94,17 +88,40 @@ void InsertStatement::append_plain_text(std::string& out, const std::vector<Valu
 }
 
 std::vector<Value> rows_to_send(const std::vector<Value>& rows, bool has_conflict_clause) {
-  if (!has_conflict_clause) return rows;
-  // Rows are compared strictly (kind and letter case count) through a hash of each row, so a
-  // large table costs one pass.
-  std::unordered_set<const Value*, RowHash, RowsEqual> seen;
-  seen.reserve(rows.size());
-  std::vector<Value> kept;
-  kept.reserve(rows.size());
-  for (const auto& row : rows) {
-    if (seen.insert(&row).second) kept.push_back(row);
-  }
+  std::vector<Value> kept = rows;
+  if (has_conflict_clause) drop_repeated_rows(kept);
   return kept;
+}
+
+void drop_repeated_rows(std::vector<Value>& rows) {
+  // Rows are compared strictly (kind and letter case count) through a hash of each row, so a
+  // large table costs one pass. An open table of (hash, position of a kept row): the rows kept
+  // so far sit at the front of `rows`, each at the position the table holds.
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::size_t kept = 0;  // position + 1; 0 for an empty slot
+  };
+  std::size_t capacity = 16;
+  while (capacity < rows.size() * 2) capacity *= 2;
+  const std::size_t mask = capacity - 1;
+  std::vector<Slot> slots(capacity);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::uint64_t hash = row_hash(rows[i]);
+    // Spreads the bits (an integer's hash is the integer) before the low ones pick the slot.
+    std::size_t at = static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ULL) >> 20) & mask;
+    bool repeated = false;
+    for (; slots[at].kept != 0; at = (at + 1) & mask) {
+      if (slots[at].hash == hash && rows_equal(rows[slots[at].kept - 1], rows[i])) {
+        repeated = true;
+        break;
+      }
+    }
+    if (repeated) continue;
+    if (kept != i) rows[kept] = std::move(rows[i]);
+    slots[at] = Slot{hash, ++kept};
+  }
+  rows.resize(kept);
 }
 
 std::string generate_sql_insert_statement_from_prepared_statement(const std::string& prepared,

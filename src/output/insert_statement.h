@@ -34,6 +34,9 @@ struct InsertStatement {
 // The rows a table sends: all of them without a conflict clause; otherwise every row that does
 // not strictly equal an earlier one (first occurrence kept, order kept).
 std::vector<Value> rows_to_send(const std::vector<Value>& rows, bool has_conflict_clause);
+// The same choice made in place for a table with a conflict clause: repeated rows are removed,
+// the others keep their order.
+void drop_repeated_rows(std::vector<Value>& rows);
 
 // generate-sql-insert-statement-from-prepared-statement: replaces what follows the first
 // "VALUES " up to the ON CONFLICT line (or the end) by the rows, and appends ";".

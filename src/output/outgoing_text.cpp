@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <unordered_set>
 
 #include "store/notation.h"
@@ -152,13 +151,14 @@ std::vector<std::string> mend_document_text(Value& document) {
   std::vector<std::string> keys;
   std::unordered_set<std::string> seen;
   // Mends one value in place; containers are walked after their container's values, in
-  // document order (no recursion: the depth is the document's).
-  std::vector<Value> pending;
-  std::vector<Value> inner;
+  // document order (no recursion: the depth is the document's). The walk holds pointers to the
+  // containers: only scalar values are replaced, so no container's vector moves meanwhile.
+  std::vector<const Value*> pending;
+  std::vector<const Value*> inner;
   // `key` is the value's key (a word or, in a map, any value), or null outside a pair.
   const auto visit = [&](Value& v, const Value* key) {
     if (v.is_block() || v.is_map()) {
-      inner.push_back(v);  // shares the container, so its values change in place
+      inner.push_back(&v);
       return;
     }
     if (!(v.is_string() || v.is(Kind::File)) || is_outgoing_text(v.text())) return;
@@ -171,9 +171,9 @@ std::vector<std::string> mend_document_text(Value& document) {
     if (key != nullptr) name = key->has_symbol() ? key->spelling() : form(*key);
     if (seen.insert(name).second) keys.push_back(std::move(name));
   };
-  pending.push_back(document);
+  pending.push_back(&document);
   while (!pending.empty()) {
-    const Value container = std::move(pending.back());
+    const Value& container = *pending.back();
     pending.pop_back();
     if (container.is_map()) {
       for (Map::Entry& entry : container.as_map().entries()) visit(entry.value, &entry.key);
@@ -184,8 +184,7 @@ std::vector<std::string> mend_document_text(Value& document) {
         visit(values[i], is_member ? &values[i - 1] : nullptr);
       }
     }
-    pending.insert(pending.end(), std::make_move_iterator(inner.rbegin()),
-                   std::make_move_iterator(inner.rend()));
+    pending.insert(pending.end(), inner.rbegin(), inner.rend());
     inner.clear();
   }
   return keys;

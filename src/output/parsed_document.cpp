@@ -1,6 +1,10 @@
 #include "output/parsed_document.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "detect/filling_stats.h"
+#include "detect/template_pairs.h"
 #include "parser/node_metrics.h"
 
 namespace lorvane {
@@ -22,11 +26,38 @@ Value unfilled_document(const Value& templ) {
   return start;
 }
 
+// Whether `data` fills more than `limit` slots, counted as calc_stat_for_data counts them
+// (the values of its pairs, depth-first, nodes descended into). Stops at the first slot past
+// the limit: a parsed document has it near its start.
+bool fills_more_than(const Value& data, std::int64_t limit) {
+  std::int64_t filled = 0;
+  std::vector<const Value*> pending{&data};
+  const auto step = [&](const Value& value) {
+    if (is_node(value)) {
+      pending.push_back(&value);
+    } else if (!is_unfilled(value)) {
+      ++filled;
+    }
+  };
+  while (!pending.empty()) {
+    const Value& container = *pending.back();
+    pending.pop_back();
+    if (container.is_map()) {
+      for (const Map::Entry& entry : container.as_map().entries()) step(entry.value);
+    } else if (container.is_block()) {
+      const std::vector<Value>& values = container.as_block().values;
+      for (std::size_t i = 1; i < values.size(); i += 2) step(values[i]);
+    }
+    if (filled > limit) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool holds_parsed_values(const Session& session) {
-  return calc_stat_for_data(session.data).filled_tags >
-         calc_stat_for_data(unfilled_document(session.data_pointer)).filled_tags;
+  const auto unfilled = calc_stat_for_data(unfilled_document(session.data_pointer)).filled_tags;
+  return fills_more_than(session.data, unfilled);
 }
 
 ErrorValue refuse_empty_document(Session& session) {

@@ -51,15 +51,11 @@ MaybeError run_insert_path(Session& session, SqlMode mode, bool* log_left) {
   const bool connected = mode == SqlMode::PlainText || has_target_connection(session);
   for (const FlatTable& table : flat_tables(session.flat_data)) {
     InsertStatement insert{table.name, table.columns, table_uniqueness_rule(session, table.name)};
-    // The table's own rows unless a conflict clause drops repeated ones; either way they go as
-    // soon as the table is written or sent.
-    std::vector<Value> kept;
-    if (insert.has_conflict_clause()) kept = rows_to_send(*table.rows, true);
-    const std::vector<Value>& rows = insert.has_conflict_clause() ? kept : *table.rows;
-    const auto release_rows = [&] {
-      std::vector<Value>().swap(kept);
-      std::vector<Value>().swap(*table.rows);
-    };
+    // The table's own rows, repeated ones dropped in place when a conflict clause asks; they go
+    // as soon as the table is written or sent.
+    if (insert.has_conflict_clause()) drop_repeated_rows(*table.rows);
+    const std::vector<Value>& rows = *table.rows;
+    const auto release_rows = [&] { std::vector<Value>().swap(*table.rows); };
     if (insert.has_conflict_clause()) {
       out.line("Generation ON CONFLICT DO request for table:", table.name);
     } else {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "output/outgoing_text.h"
@@ -56,6 +58,20 @@ std::string iso_date_text(const Date& d) {
   return text;
 }
 
+// A finite float as its written form gives it: the shortest text that reads back as the same
+// number, always with a decimal point (12.0, 1.0e+300).
+void append_float_text(std::string& out, double d) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, d);
+  const char* begin = buffer;
+  const char* end = result.ec == std::errc() ? result.ptr : begin;
+  const char* exponent = std::find_if(begin, end, [](char c) { return c == 'e' || c == 'E'; });
+  const bool has_point = std::find(begin, exponent, '.') != exponent;
+  out.append(begin, exponent);
+  if (!has_point) out += ".0";
+  out.append(exponent, end);
+}
+
 }  // namespace
 
 std::string sql_quoted_text(std::string_view text) {
@@ -74,8 +90,25 @@ void append_sql_literal(std::string& out, const Value& v) {
       // The text as it is (what sql_value_text gives for these kinds), quoted.
       append_doubled(out, v.text(), '\'');
       return;
-    case Kind::Integer:
-      out += std::to_string(v.as_integer());
+    case Kind::Integer: {
+      char buffer[16];
+      const auto result = std::to_chars(buffer, buffer + sizeof buffer, v.as_integer());
+      out.append(buffer, result.ptr);
+      return;
+    }
+    case Kind::Float:
+      // SQL has no literal for infinities or NaN.
+      if (std::isfinite(v.as_float())) {
+        append_float_text(out, v.as_float());
+      } else {
+        out += "NULL";
+      }
+      return;
+    case Kind::None:
+      out += "NULL";
+      return;
+    case Kind::Logic:
+      out += v.as_logic() ? "true" : "false";
       return;
     default:
       out += sql_literal(v);

@@ -1,5 +1,7 @@
 #include "output/strict_equality.h"
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,25 +11,63 @@
 
 namespace lorvane {
 
-// A string's written form is a one-to-one function of its text, and an integer's of its number,
-// so those compare without writing them.
+namespace {
+
+// A float's written form is the shortest text that reads back as the same bits, so two floats
+// write alike exactly when their bits are the same, or when both are NaN (one text for all).
+bool same_float(double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+std::size_t float_hash(double d) {
+  if (std::isnan(d)) return 0x7ff8;
+  return std::hash<std::uint64_t>{}(std::bit_cast<std::uint64_t>(d));
+}
+
+}  // namespace
+
+// A string's written form is a one-to-one function of its text, an integer's of its number, a
+// float's of its bits (NaN aside) and a logic value's of its truth, so those compare without
+// writing them.
 bool strictly_same(const Value& a, const Value& b) {
   if (a.kind() != b.kind()) return false;  // one kind name per kind
-  if (a.is_string() && b.is_string()) return a.text() == b.text();
-  if (a.is_integer() && b.is_integer()) return a.as_integer() == b.as_integer();
-  if (a.is_none() && b.is_none()) return true;
-  return write(a) == write(b);
+  switch (a.kind()) {
+    case Kind::String:
+      return a.text() == b.text();
+    case Kind::Integer:
+      return a.as_integer() == b.as_integer();
+    case Kind::Float:
+      return same_float(a.as_float(), b.as_float());
+    case Kind::Logic:
+      return a.as_logic() == b.as_logic();
+    case Kind::None:
+      return true;
+    default:
+      return write(a) == write(b);
+  }
 }
 
 std::size_t strict_hash(const Value& v) {
   const auto kind = static_cast<std::size_t>(v.kind());
   std::size_t content = 0;
-  if (v.is_string()) {
-    content = std::hash<std::string_view>{}(v.text());
-  } else if (v.is_integer()) {
-    content = std::hash<std::int32_t>{}(v.as_integer());
-  } else if (!v.is_none()) {
-    content = std::hash<std::string>{}(write(v));
+  switch (v.kind()) {
+    case Kind::String:
+      content = std::hash<std::string_view>{}(v.text());
+      break;
+    case Kind::Integer:
+      content = std::hash<std::int32_t>{}(v.as_integer());
+      break;
+    case Kind::Float:
+      content = float_hash(v.as_float());
+      break;
+    case Kind::Logic:
+      content = v.as_logic() ? 1 : 0;
+      break;
+    case Kind::None:
+      break;
+    default:
+      content = std::hash<std::string>{}(write(v));
   }
   return content * 31 + kind;
 }

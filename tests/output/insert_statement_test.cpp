@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "store/notation.h"
 
 namespace lorvane {
@@ -34,6 +36,36 @@ TEST(RowsToSend, DropsOnlyStrictDuplicates) {
             "[\"a\" 1]\n[\"A\" 1]\n[1]\n[\"1\"]\n[\"a\" \"b\"]\n[\"ab\"]\n[1.5 none]\n[x]\n"
             "[\"x\"]\n");
   EXPECT_EQ(rows_to_send(rows, false).size(), rows.size());
+}
+
+// Floats are the same when they write alike: every NaN is one, 0.0 and -0.0 are two, and a
+// float is never an integer or a logic value.
+TEST(RowsToSend, FloatsCompareAsTheyWrite) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<Value> rows = {
+      row({Value::number(nan)}),       row({Value::number(-nan)}), row({Value::number(0.0)}),
+      row({Value::number(-0.0)}),      row({Value::number(0.0)}),  row({Value::number(1.0)}),
+      row({Value::integer(1)}),        row({Value::logic(true)}),  row({Value::logic(true)}),
+      row({Value::number(0.1 + 0.2)}), row({Value::number(0.3)}),
+  };
+  std::string text;
+  for (const auto& r : rows_to_send(rows, true)) text += write(r) + " ";
+  EXPECT_EQ(text, "[1.#NaN] [0.0] [-0.0] [1.0] [1] [true] [0.30000000000000004] [0.3] ");
+}
+
+// A table far larger than the first hash table, with every row repeated: each row's first
+// occurrence stays, in order.
+TEST(RowsToSend, LargeTableKeepsFirstOccurrences) {
+  const auto numbered = [](int i) {
+    return row({Value::integer(i % 700), Value::string((i / 700) % 2 == 0 ? "e" : "o")});
+  };
+  std::vector<Value> rows;
+  for (int i = 0; i < 3000; ++i) rows.push_back(numbered(i));
+  drop_repeated_rows(rows);
+  ASSERT_EQ(rows.size(), 1400U);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(write(rows[i]), write(numbered(static_cast<int>(i))));
+  }
 }
 
 }  // namespace

@@ -40,6 +40,34 @@ TEST(SqlText, LiteralsCannotChangeTheStatement) {
   for (const auto& [value, text] : cases) EXPECT_EQ(sql_literal(value), text) << text;
 }
 
+// The literal written into a statement is sql_literal's for every kind, floats in all their
+// written shapes included.
+TEST(SqlText, AppendedLiteralIsTheLiteral) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Value values[] = {
+      Value::number(12.0),
+      Value::number(-0.0),
+      Value::number(0.1),
+      Value::number(1e300),
+      Value::number(1e-7),
+      Value::number(-2.5e21),
+      Value::number(123456789012345678.0),
+      Value::number(nan),
+      Value::number(-std::numeric_limits<double>::infinity()),
+      Value::integer(std::numeric_limits<std::int32_t>::min()),
+      Value::integer(0),
+      Value::logic(false),
+      Value(),
+      Value::string("a'b"),
+      Value::date(date(2025, 3, 5)),
+  };
+  for (const Value& value : values) {
+    std::string out = "x";
+    append_sql_literal(out, value);
+    EXPECT_EQ(out, "x" + sql_literal(value));
+  }
+}
+
 TEST(SqlText, TableNamesStayBareOnlyWhenPlain) {
   const std::pair<std::string, std::string> cases[] = {
       {"items", "items"},     {"public.items", "public.items"},

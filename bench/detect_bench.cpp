@@ -4,7 +4,10 @@
 // plain parse: the conversion's parse with detection (its first pass, then the parse; the goal
 // is at most 1.3x), and detection alone with both its passes, as the window runs it (at most 3x).
 //
-//   detect_bench [MEGABYTES] [REPETITIONS]
+//   detect_bench [MEGABYTES] [REPETITIONS] [ONLY]
+//
+// ONLY (for a profiler) runs one measurement and prints its time: "plain", "detection",
+// "with-detection" or "first-pass".
 //
 // The project and the document are generated into a temporary folder. Every section knows the
 // document's header chains; only the first knows the chains of the repeated items, so the bulk
@@ -187,6 +190,12 @@ void open_bench_project(Session& session, const fs::path& data_folder) {
 int main(int argc, char** argv) {
   const double megabytes = argc > 1 ? std::atof(argv[1]) : 10.0;
   const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  const std::string only = argc > 3 ? argv[3] : "";
+  if (!only.empty() && only != "plain" && only != "detection" && only != "with-detection" &&
+      only != "first-pass") {
+    std::cerr << "detect_bench: ONLY is plain, detection, with-detection or first-pass\n";
+    return 2;
+  }
 
   std::string pattern = (fs::temp_directory_path() / "lorvane-detect-bench-XXXXXX").string();
   if (!mkdtemp(pattern.data())) {
@@ -206,18 +215,22 @@ int main(int argc, char** argv) {
   session.parser_state.file_full_path = xml.string();
 
   // A plain parse of the known template; the checksum is cleared so every run parses.
-  const double plain = best_of(repetitions, [&] {
+  // A measurement left out by ONLY takes no time.
+  const auto measure = [&](const char* name, const std::function<void()>& run) {
+    return only.empty() || only == name ? best_of(repetitions, run) : 0.0;
+  };
+  const double plain = measure("plain", [&] {
     session.parser_state.section_name = Value::word("notice");
     session.parser_state.sub_section_name = Value::word("notice_0");
     session.parser_state.file_checksum.reset();
     discard(parse_file(session));
   });
-  const double detection = best_of(repetitions, [&] { discard(morphology_analize(session)); });
+  const double detection = measure("detection", [&] { discard(morphology_analize(session)); });
   // The conversion's parse of a document whose template is not known: parse-file runs the
   // installed detection first (its files kept between documents, as in a queue).
   install_template_detection(session);
   discarded.str("");
-  const double parse_with_detection = best_of(repetitions, [&] {
+  const double parse_with_detection = measure("with-detection", [&] {
     session.parser_state.section_name = Value();
     session.parser_state.sub_section_name = Value();
     session.parser_state.file_checksum.reset();
@@ -230,7 +243,7 @@ int main(int argc, char** argv) {
   const auto read = read_file_content(session);
   const std::string content = read ? *read : std::string();
   const auto first_pass = [&](bool skipping) {
-    return best_of(repetitions, [&] {
+    return measure("first-pass", [&] {
       discard(load_data_templates(session));
       session.parser_state.check_morphology_mode = true;
       session.parser_state.check_morphology_mode_first_pass = true;
@@ -242,7 +255,12 @@ int main(int argc, char** argv) {
     });
   };
   const double skipping = first_pass(true);
-  const double every_pass = first_pass(false);
+  const double every_pass = only.empty() ? first_pass(false) : 0.0;
+  if (!only.empty()) {
+    std::printf("%s: %.3f s\n", only.c_str(), plain + detection + parse_with_detection + skipping);
+    fs::remove_all(root);
+    return 0;
+  }
 
   std::ostringstream selected;
   selected << session.parser_state.section_name.spelling() << "/"

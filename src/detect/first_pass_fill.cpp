@@ -86,7 +86,7 @@ std::vector<FirstPassFill::Target> FirstPassFill::targets_of(const HashedText& f
   return targets;
 }
 
-void FirstPassFill::offer_to_targets(const std::vector<Target>& targets, std::string_view text) {
+bool FirstPassFill::offer_to_targets(const std::vector<Target>& targets, std::string_view text) {
   // Most values of a long document reach only subsections where they change nothing: the value
   // is made for the first pass that can.
   std::optional<Value> value;
@@ -97,6 +97,7 @@ void FirstPassFill::offer_to_targets(const std::vector<Target>& targets, std::st
       offer(subsection, target, *value);
     }
   }
+  return value.has_value();
 }
 
 bool FirstPassFill::is_idle(const Subsection& subsection, const Target& target) const {
@@ -120,17 +121,20 @@ void FirstPassFill::chain_value_event(std::string_view text, const ChainText& ch
     if (targets.empty()) {
       slot = 1;
     } else {
-      chain_targets_.push_back(std::move(targets));
+      chain_targets_.push_back({std::move(targets), 0});
       slot = static_cast<std::uint32_t>(chain_targets_.size() + 1);
     }
   }
   if (slot == 1) return;
-  offer_to_targets(chain_targets_[slot - 2], text);
+  ChainTargets& entry = chain_targets_[slot - 2];
+  if (entry.idle_at == passes_) return;
+  if (!offer_to_targets(entry.targets, text)) entry.idle_at = passes_;
 }
 
 void FirstPassFill::offer(Subsection& subsection, const Target& target, const Value& value) {
   const auto it = subsection.unfilled.find(target.unmarked_key);
   const bool has_slot = it != subsection.unfilled.end() && it->second > 0;
+  ++passes_;
   data_walk(session_, *subsection.template_value, target.key, value);
   if (has_slot) {
     it->second = unfilled_of(*subsection.template_value, target.unmarked_key);

@@ -52,7 +52,15 @@ class FirstPassFill : public TagEventSink {
     std::uint32_t unmarked_key = 0;  // folded id of the key without its marker
   };
   std::vector<Target> targets_of(const HashedText& folded_chain) const;
-  void offer_to_targets(const std::vector<Target>& targets, std::string_view text);
+  // A chain's targets, with the number of passes run (passes_) when all of them were last found
+  // idle: idleness changes only by a pass, so until the next one the chain's values are skipped
+  // without a look at its subsections.
+  struct ChainTargets {
+    std::vector<Target> targets;
+    std::uint64_t idle_at = 0;
+  };
+  // Whether any pass ran.
+  bool offer_to_targets(const std::vector<Target>& targets, std::string_view text);
   // Whether a pass for the target's key can change nothing in the subsection.
   bool is_idle(const Subsection& subsection, const Target& target) const;
   // One fill pass of the value (the caller checked it is not idle).
@@ -64,7 +72,9 @@ class FirstPassFill : public TagEventSink {
   // Rule lookups by chain: a document repeats few chains many times. A chain's slot holds 0
   // before its lookup, 1 when it has no targets, else 2 + its index in chain_targets_.
   ChainText chain_text_;
-  std::deque<std::vector<Target>> chain_targets_;
+  std::deque<ChainTargets> chain_targets_;
+  // The fill passes run so far, from 1 (so no chain starts idle).
+  std::uint64_t passes_ = 1;
 };
 
 }  // namespace lorvane

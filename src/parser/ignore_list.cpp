@@ -186,6 +186,7 @@ void IgnoreFileCache::load_if_changed(Session& session, const std::filesystem::p
 }
 
 const FileStamp& IgnoreFileCache::fresh_stamp() {
+  if (steady_ && stamp_fresh_) return stamp_;
   const auto now = std::chrono::steady_clock::now();
   if (!stamp_fresh_ || now - stamp_at_ >= kRecheckInterval) {
     stamp_ = stamp_of(for_path_);

@@ -1,10 +1,12 @@
 // Ignore files: one per section in the project's "ignores" folder, one chain per line in
 // bracketed form (["export" "lot" "price"]). The entries of a file are cached by path, size and
-// modification time. The file is stat'ed at the start of each parse and then at most once every
-// 10 ms of steady-clock time (not for every unmatched value, where the stat call dominated the
-// scan), so an edit by another program takes effect within 10 ms; the program's own writes
-// (add-chain-to-ignore, the ignore editor's save) drop the remembered state at once, so they take
-// effect at the very next value.
+// modification time. The file is stat'ed at the start of each parse. A parse without a window
+// (a steady scan) keeps that state of the file to its end, so one document is checked against
+// one state of the file and no value pays for a clock read; with a window the file is stat'ed
+// again at most once every 10 ms of steady-clock time (not for every unmatched value, where the
+// stat call dominated the scan), so an edit by another program takes effect within 10 ms. The
+// program's own writes (add-chain-to-ignore, the ignore editor's save) drop the remembered state
+// at once, so they take effect at the very next value.
 #pragma once
 
 #include <chrono>
@@ -53,9 +55,9 @@ class IgnoreFileCache {
  public:
   // The check of one value against the ignore file of the section: the file's path (remembered
   // while the folders, the project and the section stay the same), whether it exists (its stamp,
-  // taken anew when the path changed, when told to check again, or when 10 ms old) and, when it
-  // does, whether it lists the key. A file that does not read prints its problem once per change
-  // of the file.
+  // taken anew when the path changed, when told to check again, or outside a steady scan when
+  // 10 ms old) and, when it does, whether it lists the key. A file that does not read prints its
+  // problem once per change of the file.
   struct Check {
     const std::filesystem::path* file = nullptr;
     bool exists = false;
@@ -77,10 +79,12 @@ class IgnoreFileCache {
   void forget_reported_missing() { reported_missing_.reset(); }
 
   // A scan without a window: nothing changes the folders, the project or the section while it
-  // runs, so check() takes the path its first call made without comparing them again.
+  // runs, so check() takes the path its first call made without comparing them again, and the
+  // stamp it took stays current until the scan ends.
   void begin_steady_scan() {
     steady_ = true;
     steady_path_known_ = false;
+    stamp_fresh_ = false;
   }
   void end_steady_scan() { steady_ = false; }
 
@@ -91,10 +95,9 @@ class IgnoreFileCache {
     if (!steady_ || !steady_path_known_ || !stamp_fresh_ || !stamp_.exists) return std::nullopt;
     if (loaded_for_ != file_generation_ || memo.entries_generation != entries_generation_)
       return std::nullopt;
-    if (std::chrono::steady_clock::now() - stamp_at_ >= kRecheckInterval) return std::nullopt;
     return memo.listed;
   }
-  // How long a stamp of the file is taken as current.
+  // How long a stamp of the file is taken as current outside a steady scan.
   static constexpr std::chrono::milliseconds kRecheckInterval{10};
 
  private:

@@ -225,8 +225,10 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param_info.param.name);
     });
 
-// The first pass skips fill passes that cannot change anything; the detection copy it leaves
-// must be the one the plain dispatch (every pass run) leaves.
+// The first pass skips fill passes that cannot change anything, and a chain's values while no
+// pass ran since all its passes were last found idle (chains met again after other chains'
+// passes, here); the detection copy it leaves must be the one the plain dispatch (every pass
+// run) leaves.
 TEST_F(Detection, FirstPassLeavesTheCopyThePlainDispatchLeaves) {
   testing::write_text(project / "templates" / "data-templates.lvb",
                       "a: #(\n"
@@ -235,7 +237,7 @@ TEST_F(Detection, FirstPassLeavesTheCopyThePlainDispatchLeaves) {
                       "    name: none\n    kind: \"fixed\"\n  )\n"
                       "  two: #(\n    name: none\n    name2: none\n    code: none\n  )\n"
                       ")\n"
-                      "b: #(\n  three: #(\n    price: none\n    price: none\n  )\n)\n");
+                      "b: #(\n  three: #(\n    price: none\n    more: #(price: none)\n  )\n)\n");
   testing::write_text(project / "rules" / "tags-matching-rules.lvb",
                       "a: #(\n  code: [\"d code\" \"d lot code\"]\n  price: [\"d lot price\"]\n"
                       "  name: [\"d name\" \"d lot item name\"]\n)\n"
@@ -243,7 +245,8 @@ TEST_F(Detection, FirstPassLeavesTheCopyThePlainDispatchLeaves) {
   const std::string document =
       "<d><code>c1</code><lot><price>1</price><price>2</price><code>c2</code>"
       "<item><name>n1</name></item></lot><name>n2</name><name>n3</name><price>3</price>"
-      "<code>c3</code><lot><price>4</price></lot></d>";
+      "<code>c3</code><lot><price>4</price></lot><name>n4</name><lot><price>5</price>"
+      "<item><name>n5</name></item></lot><code>c4</code><price>6</price></d>";
 
   const auto first_pass_copy = [&](bool skipping) {
     EXPECT_FALSE(load_data_templates(session));

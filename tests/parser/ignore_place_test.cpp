@@ -30,6 +30,26 @@ TEST(IgnorePlaceTest, EachScanFindsTheIgnoreFileOfTheCurrentProject) {
   EXPECT_EQ(f.session.parser_state.unknown_tag_list, (std::vector<std::string>{"[\"r\" \"odd\"]"}));
 }
 
+// A scan without a window keeps the ignore file's state to its end; the next scan looks at the
+// file again, however soon it starts: an edit made between two files takes effect at the second.
+TEST(IgnorePlaceTest, AnEditBetweenTwoScansTakesEffectAtTheSecond) {
+  ParserCase c;
+  c.template_text = "number: none";
+  c.matching = "number: [\"r number\"]";
+  c.ignores = "[\"r\" \"odd\"]";
+  ParserFixture f(c);
+  ASSERT_EQ(f.session.ui, nullptr);
+  EXPECT_FALSE(f.parse("<r><number>1</number><odd>1</odd><even>1</even></r>", "a.xml"));
+  EXPECT_EQ(f.session.parser_state.unknown_tag_list,
+            (std::vector<std::string>{"[\"r\" \"even\"]"}));
+
+  write_text(f.dir.path() / "projects" / "demo" / "ignores" / "notice.txt",
+             "[\"r\" \"odd\"] [\"r\" \"even\"]");
+  f.session.parser_state.unknown_tag_list.clear();
+  EXPECT_FALSE(f.parse("<r><number>2</number><odd>2</odd><even>2</even></r>", "b.xml"));
+  EXPECT_TRUE(f.session.parser_state.unknown_tag_list.empty());
+}
+
 // Chains of non-ASCII names, and of a name that is not valid UTF-8, keyed through the chain's
 // nodes: the rule and the ignore entry match whatever the letter case, met once or again, and
 // what is neither is recorded once.

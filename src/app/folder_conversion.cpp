@@ -13,6 +13,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -20,6 +22,7 @@
 #include "app/single_file_conversion.h"
 #include "app/system_env.h"
 #include "detect/detection.h"
+#include "output/query_log.h"
 #include "store/notation.h"
 
 namespace lorvane {
@@ -66,6 +69,12 @@ struct Worker {
   Console console{out};
   Session session{console};
   ParserState opened;
+  // The folders this worker wrote into, and its last file whose SQL text is the query log (the
+  // files a worker takes come in path order, so its latest is its last).
+  std::set<fs::path> output_folders;
+  std::optional<std::size_t> logged;
+  fs::path logged_file;
+  std::string logged_text;
 
   explicit Worker(const Session& main) {
     session.folders = main.folders;
@@ -239,6 +248,22 @@ std::map<std::size_t, std::string> output_collisions(const Session& session,
   return refused;
 }
 
+// After the last file: each output folder synced once (the renames made durable, as a one-shot
+// makes its own), and the query log made from the SQL text of the last file in path order whose
+// text is a log, as a run of one-shots one after the other would leave it.
+void finish_outputs(Session& session, const std::vector<std::unique_ptr<Worker>>& workers) {
+  std::set<fs::path> folders;
+  const Worker* last = nullptr;
+  for (const auto& worker : workers) {
+    folders.insert(worker->output_folders.begin(), worker->output_folders.end());
+    if (worker->logged && (!last || *worker->logged > *last->logged)) last = worker.get();
+  }
+  for (const fs::path& folder : folders) sync_folder(folder.empty() ? fs::path(".") : folder);
+  if (!last) return;
+  clear_query_logs(session);
+  share_last_insert_query(session, last->logged_file, last->logged_text);
+}
+
 }  // namespace
 
 std::optional<std::vector<FolderInput>> list_folder_inputs(
@@ -344,11 +369,20 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
       one.input_file = inputs[i].file.string();
       one.output_folder = inputs[i].output_folder;
       one.format = request.format;
+      BatchConversion written;
       try {
-        result.converted = convert_single_file(worker.session, one);
+        result.converted = convert_file_of_batch(worker.session, one, written);
       } catch (const std::exception& e) {
         worker.session.console.line("[ERROR]", e.what());
         result.converted = false;
+      }
+      if (result.converted) {
+        worker.output_folders.insert(written.output.parent_path());
+        if (written.log_left) {
+          worker.logged = i;
+          worker.logged_file = std::move(written.output);
+          worker.logged_text = std::move(worker.session.full_plain_text_sql);
+        }
       }
       const std::string printed = worker.out.str();
       if (result.converted) result.warnings = written_text_warnings(inputs[i], printed);
@@ -383,6 +417,7 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
   }
   for (auto& t : threads) t.join();
   progress.clear();
+  finish_outputs(session, workers);
 
   outcome.bytes = bytes_done;
   outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -29,6 +29,8 @@ bool has_a_template(const Value& templates) {
   return false;
 }
 
+bool convert(Session& session, const ConversionRequest& request, BatchConversion* batch);
+
 }  // namespace
 
 OutputFormat output_format(std::string_view text) {
@@ -66,6 +68,18 @@ std::filesystem::path conversion_output_path(const Session& session, const Input
 }
 
 bool convert_single_file(Session& session, const ConversionRequest& request) {
+  return convert(session, request, nullptr);
+}
+
+bool convert_file_of_batch(Session& session, const ConversionRequest& request,
+                           BatchConversion& batch) {
+  batch = BatchConversion{};
+  return convert(session, request, &batch);
+}
+
+namespace {
+
+bool convert(Session& session, const ConversionRequest& request, BatchConversion* batch) {
   const std::string& input = *request.input_file;
   auto parts = split_input_file(input);
   if (!parts) {
@@ -106,18 +120,27 @@ bool convert_single_file(Session& session, const ConversionRequest& request) {
   if (format == OutputFormat::Json) {
     if (convert_data_to_json(session)) return false;
   } else {
-    if (data_to_sql(session, SqlMode::PlainText, &log_left)) return false;
+    if (data_to_sql(session, SqlMode::PlainText, batch ? QueryLogs::Caller : QueryLogs::Left,
+                    &log_left))
+      return false;
   }
   const std::string& text =
       format == OutputFormat::Json ? session.json_data : session.full_plain_text_sql;
-  if (auto error = write_file_atomically(output, text)) {
+  if (auto error = write_file_atomically(output, text, false, batch == nullptr)) {
     if (log_left) write_last_insert_query(session, text);
     session.console.error(error->message());
     return false;
   }
-  if (log_left) share_last_insert_query(session, output, text);
+  if (batch) {
+    batch->output = output;
+    batch->log_left = log_left;
+  } else if (log_left) {
+    share_last_insert_query(session, output, text);
+  }
   session.console.line("Generated:", native_path(output));
   return true;
 }
+
+}  // namespace
 
 }  // namespace lorvane

@@ -43,4 +43,15 @@ std::filesystem::path conversion_output_path(const Session& session, const Input
 // Runs the conversion; true when the output file was written. Needs input_file and format.
 bool convert_single_file(Session& session, const ConversionRequest& request);
 
+// One conversion of many into the same folders: the file is written, synced and renamed as
+// above, but its folder is not synced and the query logs are neither cleared nor written. The
+// caller syncs each output folder once after the last file, clears the logs once and makes the
+// log from the last file converted (`log_left` says whether this file's SQL text is a log).
+struct BatchConversion {
+  std::filesystem::path output;
+  bool log_left = false;
+};
+bool convert_file_of_batch(Session& session, const ConversionRequest& request,
+                           BatchConversion& batch);
+
 }  // namespace lorvane

@@ -43,7 +43,7 @@ void report_failed_insert(Session& session, const InsertStatement& insert,
   append_error_query(session, entry);
 }
 
-MaybeError run_insert_path(Session& session, SqlMode mode, bool* log_left) {
+MaybeError run_insert_path(Session& session, SqlMode mode, QueryLogs logs, bool* log_left) {
   Console& out = session.console;
   // The SQL text: the DELETE part, an empty line, then each table's INSERT in plain-text mode.
   std::string sql = session.list_of_delete_queries + "\n";
@@ -84,10 +84,10 @@ MaybeError run_insert_path(Session& session, SqlMode mode, bool* log_left) {
   }
 
   session.full_plain_text_sql = std::move(sql);
-  if (log_left) {
-    *log_left = true;
-  } else {
+  if (logs == QueryLogs::Write || !log_left) {
     write_last_insert_query(session, session.full_plain_text_sql);
+  } else {
+    *log_left = true;
   }
 
   if (!failed_tables.empty()) {
@@ -101,9 +101,10 @@ MaybeError run_insert_path(Session& session, SqlMode mode, bool* log_left) {
 
 }  // namespace
 
-MaybeError flat_data_to_prepared_insert(Session& session, SqlMode mode, bool* log_left) {
+MaybeError flat_data_to_prepared_insert(Session& session, SqlMode mode, QueryLogs logs,
+                                        bool* log_left) {
   Console& out = session.console;
-  clear_query_logs(session);
+  if (logs != QueryLogs::Caller) clear_query_logs(session);
   if (is_empty_document(session.data)) {
     return refuse_empty_document(session);
   }
@@ -118,14 +119,14 @@ MaybeError flat_data_to_prepared_insert(Session& session, SqlMode mode, bool* lo
 
   const auto tag = template_tag(session);
   MaybeError result = (!tag || !contains_ignoring_case(*tag, "update"))
-                          ? run_insert_path(session, mode, log_left)
+                          ? run_insert_path(session, mode, logs, log_left)
                           : generate_update_query(session, mode);
   if (result) return result;
   out.line("---");
   return std::nullopt;
 }
 
-MaybeError data_to_sql(Session& session, SqlMode mode, bool* log_left) {
+MaybeError data_to_sql(Session& session, SqlMode mode, QueryLogs logs, bool* log_left) {
   Console& out = session.console;
   session.full_plain_text_sql.clear();
   session.list_of_delete_queries.clear();
@@ -159,7 +160,7 @@ MaybeError data_to_sql(Session& session, SqlMode mode, bool* log_left) {
     }
   }
 
-  if (auto failure = flat_data_to_prepared_insert(session, mode, log_left)) {
+  if (auto failure = flat_data_to_prepared_insert(session, mode, logs, log_left)) {
     out.line(mode == SqlMode::PlainText ? "[ERROR] flat-data-to-prepared-insert/plain-text:"
                                         : "[ERROR] flat-data-to-prepared-insert:",
              failure->message());

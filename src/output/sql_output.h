@@ -14,13 +14,21 @@ enum class SqlMode { Database, PlainText };
 // whose INSERT the database refused makes the run return an error after the remaining tables
 // were tried, so a caller never takes a partly written document for a delivered one.
 //
-// With `log_left`, the INSERT path does not write "last-insert-query.txt" but sets *log_left:
-// the caller writes the text to its own file and then makes the log from it
-// (share_last_insert_query), so a large text is written once.
-MaybeError data_to_sql(Session& session, SqlMode mode, bool* log_left = nullptr);
+// Who keeps the query logs. Write: the step clears both logs and the INSERT path writes
+// "last-insert-query.txt". Left: the step clears them, and the INSERT path sets *log_left
+// instead of writing: the caller writes the text to its own file and then makes the log from it
+// (share_last_insert_query), so a large text is written once. Caller: as Left, but the step does
+// not clear the logs either; a caller converting many documents clears them once and logs the
+// last text itself.
+enum class QueryLogs { Write, Left, Caller };
+
+MaybeError data_to_sql(Session& session, SqlMode mode, QueryLogs logs = QueryLogs::Write,
+                       bool* log_left = nullptr);
 
 // flat-data-to-prepared-insert: the INSERT (or UPDATE) part of data-to-sql, on the flat-data
 // already built.
-MaybeError flat_data_to_prepared_insert(Session& session, SqlMode mode, bool* log_left = nullptr);
+MaybeError flat_data_to_prepared_insert(Session& session, SqlMode mode,
+                                        QueryLogs logs = QueryLogs::Write,
+                                        bool* log_left = nullptr);
 
 }  // namespace lorvane

@@ -1,7 +1,10 @@
 #include "parser/file_reset.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <system_error>
 
 #include "parser/file_identity.h"
@@ -39,24 +42,27 @@ void start_data_from_template(Session& session) {
 
 namespace {
 
-// The bytes of the file, or nothing when it cannot be opened.
+// The bytes of the file, or nothing when it cannot be opened. Read in large pieces (the size
+// the open file has first) rather than byte by byte; whatever the file holds up to its end is
+// read, even when it grew since its size was taken.
 std::optional<std::string> read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  // Read in large pieces (the expected size first) rather than byte by byte; whatever the file
-  // holds up to its end is read, even when it grew since its size was taken.
-  std::error_code ec;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat status {};
+  std::size_t piece = ::fstat(fd, &status) == 0 && status.st_size >= 0
+                          ? static_cast<std::size_t>(status.st_size) + 1
+                          : std::size_t{1} << 16;
   std::string content;
-  const auto size = std::filesystem::file_size(path, ec);
-  std::size_t piece = ec ? std::size_t{1} << 16 : static_cast<std::size_t>(size) + 1;
   std::size_t filled = 0;
   for (;;) {
     content.resize(filled + piece);
-    in.read(content.data() + filled, static_cast<std::streamsize>(piece));
-    filled += static_cast<std::size_t>(in.gcount());
-    if (!in) break;
-    piece = std::size_t{1} << 16;
+    const ssize_t n = ::read(fd, content.data() + filled, piece);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the end, or a read error: what was read so far, as a stream gives
+    filled += static_cast<std::size_t>(n);
+    if (static_cast<std::size_t>(n) == piece) piece = std::size_t{1} << 16;
   }
+  ::close(fd);
   content.resize(filled);
   return content;
 }

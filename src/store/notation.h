@@ -55,9 +55,13 @@ inline std::string write_only(const Value& v) {
 // a temporary file in the same folder so that a failure never leaves a truncated file.
 MaybeError save(const std::filesystem::path& file, const Value& v);
 // Writes text to a file the same safe way. `owner_only` makes the file readable by its owner
-// only (for files that hold secrets).
+// only (for files that hold secrets). The folder is synced after the rename unless
+// `sync_parent` is false: a caller writing many files into one folder syncs it once after the
+// last (sync_folder below).
 MaybeError write_file_atomically(const std::filesystem::path& file, std::string_view text,
-                                 bool owner_only = false);
+                                 bool owner_only = false, bool sync_parent = true);
+// Makes the renames done in a folder durable (nothing when it cannot be opened).
+void sync_folder(const std::filesystem::path& folder);
 
 // Form: plain text of a value, for messages, file names and text assembly.
 std::string form(const Value& v);

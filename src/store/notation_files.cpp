@@ -79,7 +79,7 @@ ReadResult read_file_as_block(const std::filesystem::path& file) {
 }
 
 MaybeError write_file_atomically(const std::filesystem::path& file, std::string_view text,
-                                 bool owner_only) {
+                                 bool owner_only, bool sync_parent) {
   std::filesystem::path folder = file.parent_path();
   if (folder.empty()) folder = ".";
   std::filesystem::path temp;
@@ -113,12 +113,16 @@ MaybeError write_file_atomically(const std::filesystem::path& file, std::string_
   if (::rename(temp.c_str(), file.c_str()) != 0) return abandon("rename");
 
   // Make the rename itself durable; a failure here leaves a complete file either way.
+  if (sync_parent) sync_folder(folder);
+  return std::nullopt;
+}
+
+void sync_folder(const std::filesystem::path& folder) {
   int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_fd >= 0) {
     ::fsync(folder_fd);
     ::close(folder_fd);
   }
-  return std::nullopt;
 }
 
 MaybeError save(const std::filesystem::path& file, const Value& v) {

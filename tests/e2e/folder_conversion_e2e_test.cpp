@@ -138,6 +138,29 @@ TEST_F(FolderConversion, EqualsTheOneShotFileForFile) {
   }
 }
 
+// The query log after a run is the SQL text of the last file in path order that was converted,
+// whichever worker finished last; no temporary file is left beside the outputs or the log.
+TEST_F(FolderConversion, QueryLogIsTheLastConvertedFile) {
+  for (int i = 0; i < 12; ++i)
+    write_text(in() / ("n" + std::to_string(10 + i) + ".xml"), sample(1 + i % 2));
+  write_text(in() / "z-broken.xml",
+             "\x7f"
+             "ELF binary bytes");
+  const fs::path queries = home.path() / "Lorvane" / "logs" / "queries";
+  fs::create_directories(queries);
+  write_text(queries / "error-query.txt", "left from an earlier run\n");
+
+  auto r =
+      run({"-noui", "-folder=" + in().string(), "-format=sql", "-outfolder=" + out().string()});
+  EXPECT_EQ(r.exit_status, 1) << r.output;
+  ASSERT_TRUE(fs::exists(queries / "last-insert-query.txt")) << r.output;
+  EXPECT_EQ(read_text(queries / "last-insert-query.txt"), read_text(out() / "n21.sql"));
+  EXPECT_FALSE(fs::exists(queries / "error-query.txt"));
+  for (const fs::path& folder : {out(), queries})
+    for (const auto& e : fs::directory_iterator(folder))
+      EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+}
+
 // Failures of single files: each gets one line naming it, the others still convert, and the
 // run ends with status 1. Two inputs whose outputs would have the same name: the first in order
 // keeps it, the second is refused instead of overwriting it.

@@ -269,7 +269,7 @@ class JsonWriter {
         number(v.as_float());
         return;
       case Kind::String:
-        string(v.as_string());
+        string(v.text());  // a view: an arena text is not given a copy of its own
         return;
       case Kind::Word: {
         const std::string& s = v.spelling();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "parser/parser_runtime.h"
 #include "store/notation.h"
@@ -23,7 +24,7 @@ std::optional<double> read_decimal(const Value& v) {
   if (v.is_integer()) return static_cast<double>(v.as_integer());
   if (v.is_float()) return v.as_float();
   if (!v.is_string()) return std::nullopt;
-  const std::string& s = v.as_string();
+  const std::string_view s = v.text();  // a view: an arena text is not given a copy of its own
   std::size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   std::size_t digits = 0;
@@ -42,7 +43,7 @@ std::optional<double> read_decimal(const Value& v) {
   }
   if (i != s.size()) return std::nullopt;
   errno = 0;
-  const double d = std::strtod(s.c_str(), nullptr);
+  const double d = std::strtod(std::string(s).c_str(), nullptr);  // checked short number
   if (errno == ERANGE && std::isinf(d)) return std::nullopt;
   return d;
 }
@@ -80,7 +81,7 @@ std::optional<Value> cast_value(CastAction action, const Value& value) {
       if (value.is_logic()) return value;
       std::string text;
       if (value.is_string()) {
-        text = value.as_string();
+        text = value.text();
       } else if (value.is_any_word()) {
         text = value.spelling();
       } else {

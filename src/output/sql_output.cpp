@@ -49,6 +49,13 @@ MaybeError run_insert_path(Session& session, SqlMode mode, QueryLogs logs, bool*
   // The SQL text: the DELETE part, an empty line, then each table's INSERT in plain-text mode.
   TextSink in_memory;
   TextSink& sql = file_sink ? *file_sink : in_memory;
+  if (file_sink && !session.is_ui_loaded()) {
+    // The rows are made and nothing reads the document any more: it goes before the text is
+    // made. The file's checksum goes with it, so that parsing the same file again reads it anew
+    // instead of taking the emptied document for the parsed one.
+    session.data = Value::empty_block();
+    session.parser_state.file_checksum.reset();
+  }
   sql.text() += session.list_of_delete_queries;
   sql.text() += '\n';
   std::vector<std::string> failed_tables;

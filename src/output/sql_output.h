@@ -26,7 +26,8 @@ enum class QueryLogs { Write, Left, Caller };
 //
 // A sink (plain-text mode, with Left or Caller) takes the SQL text instead of
 // session.full_plain_text_sql, piece by piece as it is made, so a large text is never whole in
-// memory; the caller finishes the sink.
+// memory; the caller finishes the sink. Unless a window shows it, the document (session.data)
+// is let go once its tables are made, and the parsed file's checksum with it.
 MaybeError data_to_sql(Session& session, SqlMode mode, QueryLogs logs = QueryLogs::Write,
                        bool* log_left = nullptr, TextSink* sink = nullptr);
 

@@ -3,9 +3,7 @@
 namespace lorvane {
 
 TextSink::TextSink(const std::filesystem::path& file, bool sync_parent)
-    : file_(std::make_unique<AtomicFileWriter>(file, false, sync_parent)) {
-  buffer_.reserve(kPieceBytes + kPieceBytes / 4);
-}
+    : file_(std::make_unique<AtomicFileWriter>(file, false, sync_parent)) {}
 
 void TextSink::flush() {
   if (buffer_.empty()) return;

@@ -74,7 +74,6 @@ struct Worker {
   std::set<fs::path> output_folders;
   std::optional<std::size_t> logged;
   fs::path logged_file;
-  std::string logged_text;
 
   explicit Worker(const Session& main) {
     session.folders = main.folders;
@@ -261,7 +260,7 @@ void finish_outputs(Session& session, const std::vector<std::unique_ptr<Worker>>
   for (const fs::path& folder : folders) sync_folder(folder.empty() ? fs::path(".") : folder);
   if (!last) return;
   clear_query_logs(session);
-  share_last_insert_query(session, last->logged_file, last->logged_text);
+  share_last_insert_query(session, last->logged_file);
 }
 
 }  // namespace
@@ -381,7 +380,6 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
         if (written.log_left) {
           worker.logged = i;
           worker.logged_file = std::move(written.output);
-          worker.logged_text = std::move(worker.session.full_plain_text_sql);
         }
       }
       const std::string printed = worker.out.str();

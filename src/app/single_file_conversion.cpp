@@ -5,6 +5,7 @@
 #include "output/parsed_document.h"
 #include "output/query_log.h"
 #include "output/sql_output.h"
+#include "output/text_sink.h"
 #include "parser/parse_file.h"
 #include "project/project_paths.h"
 #include "store/notation.h"
@@ -115,19 +116,21 @@ bool convert(Session& session, const ConversionRequest& request, BatchConversion
     return false;
   }
 
-  // The SQL text's query log is made from the output file once it is written.
+  // The text goes into the output file as it is made. The SQL text's query log is made from
+  // that file once it is written.
+  TextSink sink(output, batch == nullptr);
   bool log_left = false;
   if (format == OutputFormat::Json) {
-    if (convert_data_to_json(session)) return false;
+    if (convert_data_to_json(session, &sink)) return false;
   } else {
     if (data_to_sql(session, SqlMode::PlainText, batch ? QueryLogs::Caller : QueryLogs::Left,
-                    &log_left))
+                    &log_left, &sink))
       return false;
   }
-  const std::string& text =
-      format == OutputFormat::Json ? session.json_data : session.full_plain_text_sql;
-  if (auto error = write_file_atomically(output, text, false, batch == nullptr)) {
-    if (log_left) write_last_insert_query(session, text);
+  if (auto error = sink.finish()) {
+    if (log_left) {
+      if (auto text = sink.recovered_text()) write_last_insert_query(session, *text);
+    }
     session.console.error(error->message());
     return false;
   }
@@ -135,7 +138,7 @@ bool convert(Session& session, const ConversionRequest& request, BatchConversion
     batch->output = output;
     batch->log_left = log_left;
   } else if (log_left) {
-    share_last_insert_query(session, output, text);
+    share_last_insert_query(session, output);
   }
   session.console.line("Generated:", native_path(output));
   return true;

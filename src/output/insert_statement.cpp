@@ -10,7 +10,10 @@
 namespace lorvane {
 namespace {
 
-void append_joined_rows(std::string& out, const std::vector<Value>& rows) {
+// The rows joined by ","; with a sink (whose text `out` is), the text may go on to its file
+// after each row.
+void append_joined_rows(std::string& out, const std::vector<Value>& rows,
+                        TextSink* sink = nullptr) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (i > 0) out += ",";
     if (rows[i].is_block()) {
@@ -20,6 +23,7 @@ void append_joined_rows(std::string& out, const std::vector<Value>& rows) {
       append_sql_literal(out, rows[i]);
       out += ')';
     }
+    if (sink) sink->written();
   }
 }
 
@@ -85,6 +89,15 @@ void InsertStatement::append_plain_text(std::string& out, const std::vector<Valu
   append_joined_rows(out, rows);
   out += conflict_clause();
   out += ';';
+}
+
+void InsertStatement::write_plain_text(TextSink& sink, const std::vector<Value>& rows) const {
+  std::string& out = sink.text();
+  out += head();
+  append_joined_rows(out, rows, &sink);
+  out += conflict_clause();
+  out += ';';
+  sink.written();
 }
 
 std::vector<Value> rows_to_send(const std::vector<Value>& rows, bool has_conflict_clause) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "output/text_sink.h"
 #include "store/value.h"
 
 namespace lorvane {
@@ -25,6 +26,8 @@ struct InsertStatement {
   std::string plain_text(const std::vector<Value>& rows) const;
   // The same, appended to `out` (a large table's text is not built twice).
   void append_plain_text(std::string& out, const std::vector<Value>& rows) const;
+  // The same, into a sink that may pass the text on to its file after any row.
+  void write_plain_text(TextSink& sink, const std::vector<Value>& rows) const;
 
  private:
   std::string head() const;

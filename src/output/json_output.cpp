@@ -75,13 +75,13 @@ Json array_rule(const Value& list_node) {
   return array;
 }
 
-// The JSON text of a document written straight into one string, as
+// The JSON text of a document written straight into a sink, as
 // transform_data_block_to_json_ready(...).dump(indent, ' ', false, replace) writes it (that
 // value stays the model the tests check this writer against), without building the JSON value
-// of the whole document first.
+// of the whole document first. The sink may pass the text on after any member or element.
 class JsonWriter {
  public:
-  JsonWriter(std::string& out, int indent) : out_(out), indent_(indent) {}
+  JsonWriter(TextSink& sink, int indent) : sink_(sink), out_(sink.text()), indent_(indent) {}
 
   void object(const Value& node, int level) {
     std::vector<Member>& members = members_at(level);
@@ -101,6 +101,7 @@ class JsonWriter {
       } else {
         scalar(*members[i].value);
       }
+      sink_.written();
     }
     new_line(level);
     out_ += '}';
@@ -118,6 +119,7 @@ class JsonWriter {
       } else {
         array(child, level + 1);
       }
+      sink_.written();
     });
     if (!any) {
       out_ += "[]";
@@ -135,7 +137,8 @@ class JsonWriter {
     bool is_list;
   };
 
-  std::string& out_;
+  TextSink& sink_;
+  std::string& out_;  // the sink's text
   int indent_;
   // One list per depth, reused from node to node (a deque: growing it keeps the lists of the
   // levels being written in place).
@@ -314,15 +317,20 @@ nlohmann::ordered_json transform_data_block_to_json_ready(const Value& document)
 }
 
 std::string json_text(const Value& document, int indent) {
-  std::string out;
-  JsonWriter(out, indent).object(document, 0);
-  return out;
+  TextSink sink;
+  JsonWriter(sink, indent).object(document, 0);
+  return sink.take_text();
 }
 
-MaybeError convert_data_to_json(Session& session) {
+MaybeError convert_data_to_json(Session& session, TextSink* sink) {
   session.console.line("convert-data-to-JSON");
   mend_outgoing_document(session);
-  session.json_data = json_text(session.data, 3);
+  if (sink) {
+    session.json_data.clear();
+    JsonWriter(*sink, 3).object(session.data, 0);
+  } else {
+    session.json_data = json_text(session.data, 3);
+  }
   if (is_empty_document(session.data)) {
     return refuse_empty_document(session);
   }

@@ -10,6 +10,7 @@
 
 #include "base/error.h"
 #include "core/session.h"
+#include "output/text_sink.h"
 
 namespace lorvane {
 
@@ -24,7 +25,8 @@ std::string json_text(const Value& document, int indent);
 // convert-data-to-JSON: leaves the indented JSON text (three spaces per level) in
 // session.json_data. An empty document gives "{}" and the error "Error-Data-Is-Empty", so a
 // caller that writes files writes nothing.
-MaybeError convert_data_to_json(Session& session);
+// With a sink the text goes into it piece by piece instead, and session.json_data stays empty.
+MaybeError convert_data_to_json(Session& session, TextSink* sink = nullptr);
 
 // send-json-to-nosql: posts the document, compact, to config.nosql_url (followed by the
 // subsection name when config.append_subsection_name_to_nosql_url), with basic authentication

@@ -75,6 +75,24 @@ MaybeError replace_log(const Session& session, const fs::path& file, std::string
   return std::nullopt;
 }
 
+// The log as a copy of the file `source`, through the same temporary file and rename.
+MaybeError replace_log_with_copy(const Session& session, const fs::path& file,
+                                 const fs::path& source) {
+  const fs::path temp = temporary_log(session, file);
+  std::error_code ec;
+  fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
+  const char* step = "copy";
+  if (!ec) {
+    fs::rename(temp, file, ec);
+    step = "rename";
+  }
+  if (!ec) return std::nullopt;
+  const std::string reason = ec.message();
+  std::error_code ignored;
+  fs::remove(temp, ignored);
+  return make_error("Cannot write file " + file.string() + " (" + step + "): " + reason);
+}
+
 }  // namespace
 
 void clear_query_logs(Session& session) {
@@ -93,7 +111,7 @@ void write_last_insert_query(Session& session, const std::string& text) {
   }
 }
 
-void share_last_insert_query(Session& session, const fs::path& written, const std::string& text) {
+void share_last_insert_query(Session& session, const fs::path& written) {
   if (!has_queries_folder(session) || !ensure_folder(session)) return;
   const fs::path file = log_file(session, kLastInsertQueryFile);
   const fs::path temp = temporary_log(session, file);
@@ -106,7 +124,7 @@ void share_last_insert_query(Session& session, const fs::path& written, const st
     std::error_code ignored;
     fs::remove(temp, ignored);
   }
-  if (auto problem = replace_log(session, file, text)) {
+  if (auto problem = replace_log_with_copy(session, file, written)) {
     session.console.line("[WARNING] Can't write the query log:", problem->message());
   }
 }

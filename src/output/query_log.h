@@ -20,9 +20,8 @@ void write_last_insert_query(Session& session, const std::string& text);
 // The log of a text the caller wrote, whole and synced, to the file `written`: the log becomes a
 // second name of that file (a hard link, then a rename over the old log, so a reader never sees
 // half a log), so the text is written once. Where the two cannot share the file (another file
-// system), the text is written as write_last_insert_query writes it.
-void share_last_insert_query(Session& session, const std::filesystem::path& written,
-                             const std::string& text);
+// system), the log is a copy of the file, replaced the same way.
+void share_last_insert_query(Session& session, const std::filesystem::path& written);
 void append_error_query(Session& session, const std::string& entry);
 
 }  // namespace lorvane

@@ -43,10 +43,21 @@ void report_failed_insert(Session& session, const InsertStatement& insert,
   append_error_query(session, entry);
 }
 
-MaybeError run_insert_path(Session& session, SqlMode mode, QueryLogs logs, bool* log_left) {
+MaybeError run_insert_path(Session& session, SqlMode mode, QueryLogs logs, bool* log_left,
+                           TextSink* file_sink) {
   Console& out = session.console;
   // The SQL text: the DELETE part, an empty line, then each table's INSERT in plain-text mode.
-  std::string sql = session.list_of_delete_queries + "\n";
+  TextSink in_memory;
+  TextSink& sql = file_sink ? *file_sink : in_memory;
+  if (file_sink && !session.is_ui_loaded()) {
+    // The rows are made and nothing reads the document any more: it goes before the text is
+    // made. The file's checksum goes with it, so that parsing the same file again reads it anew
+    // instead of taking the emptied document for the parsed one.
+    session.data = Value::empty_block();
+    session.parser_state.file_checksum.reset();
+  }
+  sql.text() += session.list_of_delete_queries;
+  sql.text() += '\n';
   std::vector<std::string> failed_tables;
   const bool connected = mode == SqlMode::PlainText || has_target_connection(session);
   for (const FlatTable& table : flat_tables(session.flat_data)) {
@@ -63,8 +74,9 @@ MaybeError run_insert_path(Session& session, SqlMode mode, QueryLogs logs, bool*
     }
 
     if (mode == SqlMode::PlainText) {
-      insert.append_plain_text(sql, rows);
-      sql += "\n\n";
+      insert.write_plain_text(sql, rows);
+      sql.text() += "\n\n";
+      sql.written();
       release_rows();
       continue;
     }
@@ -83,11 +95,16 @@ MaybeError run_insert_path(Session& session, SqlMode mode, QueryLogs logs, bool*
     release_rows();
   }
 
-  session.full_plain_text_sql = std::move(sql);
-  if (logs == QueryLogs::Write || !log_left) {
-    write_last_insert_query(session, session.full_plain_text_sql);
+  if (file_sink) {
+    // The log is made from the caller's file once it is written.
+    if (log_left) *log_left = true;
   } else {
-    *log_left = true;
+    session.full_plain_text_sql = in_memory.take_text();
+    if (logs == QueryLogs::Write || !log_left) {
+      write_last_insert_query(session, session.full_plain_text_sql);
+    } else {
+      *log_left = true;
+    }
   }
 
   if (!failed_tables.empty()) {
@@ -102,7 +119,7 @@ MaybeError run_insert_path(Session& session, SqlMode mode, QueryLogs logs, bool*
 }  // namespace
 
 MaybeError flat_data_to_prepared_insert(Session& session, SqlMode mode, QueryLogs logs,
-                                        bool* log_left) {
+                                        bool* log_left, TextSink* sink) {
   Console& out = session.console;
   if (logs != QueryLogs::Caller) clear_query_logs(session);
   if (is_empty_document(session.data)) {
@@ -118,15 +135,18 @@ MaybeError flat_data_to_prepared_insert(Session& session, SqlMode mode, QueryLog
   }
 
   const auto tag = template_tag(session);
-  MaybeError result = (!tag || !contains_ignoring_case(*tag, "update"))
-                          ? run_insert_path(session, mode, logs, log_left)
-                          : generate_update_query(session, mode);
+  const bool is_update = tag && contains_ignoring_case(*tag, "update");
+  MaybeError result = !is_update ? run_insert_path(session, mode, logs, log_left, sink)
+                                 : generate_update_query(session, mode);
   if (result) return result;
+  // The UPDATE step leaves its one statement in the session (and writes its own log).
+  if (is_update && sink) sink->text() += session.full_plain_text_sql;
   out.line("---");
   return std::nullopt;
 }
 
-MaybeError data_to_sql(Session& session, SqlMode mode, QueryLogs logs, bool* log_left) {
+MaybeError data_to_sql(Session& session, SqlMode mode, QueryLogs logs, bool* log_left,
+                       TextSink* sink) {
   Console& out = session.console;
   session.full_plain_text_sql.clear();
   session.list_of_delete_queries.clear();
@@ -160,7 +180,7 @@ MaybeError data_to_sql(Session& session, SqlMode mode, QueryLogs logs, bool* log
     }
   }
 
-  if (auto failure = flat_data_to_prepared_insert(session, mode, logs, log_left)) {
+  if (auto failure = flat_data_to_prepared_insert(session, mode, logs, log_left, sink)) {
     out.line(mode == SqlMode::PlainText ? "[ERROR] flat-data-to-prepared-insert/plain-text:"
                                         : "[ERROR] flat-data-to-prepared-insert:",
              failure->message());

@@ -3,6 +3,7 @@
 
 #include "base/error.h"
 #include "core/session.h"
+#include "output/text_sink.h"
 
 namespace lorvane {
 
@@ -22,13 +23,18 @@ enum class SqlMode { Database, PlainText };
 // last text itself.
 enum class QueryLogs { Write, Left, Caller };
 
+//
+// A sink (plain-text mode, with Left or Caller) takes the SQL text instead of
+// session.full_plain_text_sql, piece by piece as it is made, so a large text is never whole in
+// memory; the caller finishes the sink. Unless a window shows it, the document (session.data)
+// is let go once its tables are made, and the parsed file's checksum with it.
 MaybeError data_to_sql(Session& session, SqlMode mode, QueryLogs logs = QueryLogs::Write,
-                       bool* log_left = nullptr);
+                       bool* log_left = nullptr, TextSink* sink = nullptr);
 
 // flat-data-to-prepared-insert: the INSERT (or UPDATE) part of data-to-sql, on the flat-data
 // already built.
 MaybeError flat_data_to_prepared_insert(Session& session, SqlMode mode,
-                                        QueryLogs logs = QueryLogs::Write,
-                                        bool* log_left = nullptr);
+                                        QueryLogs logs = QueryLogs::Write, bool* log_left = nullptr,
+                                        TextSink* sink = nullptr);
 
 }  // namespace lorvane

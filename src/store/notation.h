@@ -60,6 +60,41 @@ MaybeError save(const std::filesystem::path& file, const Value& v);
 // last (sync_folder below).
 MaybeError write_file_atomically(const std::filesystem::path& file, std::string_view text,
                                  bool owner_only = false, bool sync_parent = true);
+
+// The same safe replacement for a text that comes in pieces: each piece goes into the
+// temporary file as it comes (the file is made with the first piece, or by commit), and
+// commit() syncs it, renames it over `file` and syncs the folder as write_file_atomically does,
+// with the same error messages. The first failure is kept: later pieces are not written and
+// commit() returns it. Without a successful commit the temporary file goes with the writer, so
+// no partial file is ever left.
+class AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(std::filesystem::path file, bool owner_only = false,
+                            bool sync_parent = true);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  // False once a step failed (then the piece was not written, or not whole).
+  bool write(std::string_view piece);
+  MaybeError commit();
+  bool failed() const { return failure_.has_value(); }
+  // The first `bytes` bytes the temporary file holds, read back after a failure (before the
+  // writer goes); nothing when they cannot all be read.
+  std::optional<std::string> read_back(std::size_t bytes) const;
+
+ private:
+  bool open();
+  bool fail(const char* step);
+
+  std::filesystem::path file_;
+  std::filesystem::path temp_;
+  bool owner_only_;
+  bool sync_parent_;
+  int fd_ = -1;
+  bool committed_ = false;
+  MaybeError failure_;
+};
 // Makes the renames done in a folder durable (nothing when it cannot be opened).
 void sync_folder(const std::filesystem::path& folder);
 

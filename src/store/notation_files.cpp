@@ -80,41 +80,91 @@ ReadResult read_file_as_block(const std::filesystem::path& file) {
 
 MaybeError write_file_atomically(const std::filesystem::path& file, std::string_view text,
                                  bool owner_only, bool sync_parent) {
-  std::filesystem::path folder = file.parent_path();
+  AtomicFileWriter writer(file, owner_only, sync_parent);
+  writer.write(text);
+  return writer.commit();
+}
+
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path file, bool owner_only, bool sync_parent)
+    : file_(std::move(file)), owner_only_(owner_only), sync_parent_(sync_parent) {}
+
+AtomicFileWriter::~AtomicFileWriter() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+}
+
+bool AtomicFileWriter::fail(const char* step) {
+  const int saved = errno;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  failure_ = write_error(file_, step, saved);
+  return false;
+}
+
+bool AtomicFileWriter::open() {
+  std::filesystem::path folder = file_.parent_path();
   if (folder.empty()) folder = ".";
-  std::filesystem::path temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    temp = folder / ("." + file.filename().string() + ".tmp-" + random_suffix());
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, owner_only ? 0600 : 0666);
-    if (fd < 0 && errno != EEXIST) return write_error(file, "create", errno);
+  for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
+    temp_ = folder / ("." + file_.filename().string() + ".tmp-" + random_suffix());
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, owner_only_ ? 0600 : 0666);
+    if (fd_ < 0 && errno != EEXIST) {
+      temp_.clear();
+      return fail("create");
+    }
   }
-  if (fd < 0) return write_error(file, "create", EEXIST);
-
-  auto abandon = [&](const char* step) {
-    int saved = errno;
-    if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
-    return write_error(file, step, saved);
-  };
-
+  if (fd_ < 0) {
+    temp_.clear();
+    errno = EEXIST;
+    return fail("create");
+  }
   // The new file keeps the permissions of the one it replaces; owner_only forces 0600.
   struct stat old_status {};
-  if (owner_only) {
-    if (::fchmod(fd, 0600) != 0) return abandon("chmod");
-  } else if (::stat(file.c_str(), &old_status) == 0 && S_ISREG(old_status.st_mode)) {
-    if (::fchmod(fd, old_status.st_mode & 07777) != 0) return abandon("chmod");
+  if (owner_only_) {
+    if (::fchmod(fd_, 0600) != 0) return fail("chmod");
+  } else if (::stat(file_.c_str(), &old_status) == 0 && S_ISREG(old_status.st_mode)) {
+    if (::fchmod(fd_, old_status.st_mode & 07777) != 0) return fail("chmod");
   }
-  if (!write_all(fd, text)) return abandon("write");
-  if (::fsync(fd) != 0) return abandon("sync");
-  int closing = ::close(fd);
-  fd = -1;
-  if (closing != 0) return abandon("close");
-  if (::rename(temp.c_str(), file.c_str()) != 0) return abandon("rename");
+  return true;
+}
+
+bool AtomicFileWriter::write(std::string_view piece) {
+  if (failure_ || committed_) return false;
+  if (fd_ < 0 && !open()) return false;
+  if (!write_all(fd_, piece)) return fail("write");
+  return true;
+}
+
+MaybeError AtomicFileWriter::commit() {
+  if (!failure_ && fd_ < 0 && !committed_) open();
+  if (failure_) return failure_;
+  if (committed_) return std::nullopt;
+  const auto failed_at = [this](const char* step) {
+    fail(step);
+    return failure_;
+  };
+  if (::fsync(fd_) != 0) return failed_at("sync");
+  const int closing = ::close(fd_);
+  fd_ = -1;
+  if (closing != 0) return failed_at("close");
+  if (::rename(temp_.c_str(), file_.c_str()) != 0) return failed_at("rename");
+  committed_ = true;
 
   // Make the rename itself durable; a failure here leaves a complete file either way.
-  if (sync_parent) sync_folder(folder);
+  if (sync_parent_) {
+    std::filesystem::path folder = file_.parent_path();
+    sync_folder(folder.empty() ? std::filesystem::path(".") : folder);
+  }
   return std::nullopt;
+}
+
+std::optional<std::string> AtomicFileWriter::read_back(std::size_t bytes) const {
+  if (bytes == 0) return std::string();
+  if (temp_.empty()) return std::nullopt;
+  std::ifstream in(temp_, std::ios::binary);
+  std::string text(bytes, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(bytes));
+  if (!in || static_cast<std::size_t>(in.gcount()) != bytes) return std::nullopt;
+  return text;
 }
 
 void sync_folder(const std::filesystem::path& folder) {

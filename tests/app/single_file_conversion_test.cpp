@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/open_project.h"
+#include "detect/detection.h"
+#include "support/temp_dir.h"
+
 namespace lorvane {
 namespace {
 
@@ -30,6 +34,44 @@ TEST(ConversionOutputPath, BaseNameInTheOutputFolderOrBesideTheInput) {
     ASSERT_TRUE(parts);
     EXPECT_EQ(conversion_output_path(session, *parts, c.folder, c.format).string(), c.output);
   }
+}
+
+// A document let go once its SQL text is written is not taken for the parsed file later: the
+// same session converting the same file again reads it anew and writes the same text.
+TEST(SingleFileConversion, TheSameFileConvertedAgainInOneSessionGivesTheSameText) {
+  namespace fs = std::filesystem;
+  testing::TempDir home;
+  const fs::path project = home.path() / "Lorvane" / "projects" / "demo";
+  testing::write_text(project / "config.txt", "");
+  testing::write_text(project / "job.txt", "job-number: 1 where-condition: [[]]\n");
+  testing::write_text(project / "templates" / "data-templates.lvb",
+                      "orders: #(\n    order: [id: none tag: \"order\"]\n)\n");
+  testing::write_text(project / "rules" / "tags-matching-rules.lvb",
+                      "orders: #(\n    id: [\"order id\"]\n)\n");
+  for (const char* rules : {"tags-casting-rules.lvb", "complex-extract-rules.lvb",
+                            "db-constraints-rules.lvb", "grow-rules.lvb", "injection-rules.lvb"})
+    testing::write_text(project / "rules" / rules, "");
+  fs::create_directories(project / "ignores");
+  testing::write_text(home / "order.xml", "<order><id>7</id></order>\n");
+
+  CapturedConsole out;
+  Session session{out.console};
+  session.folders.app_data_folder = home.path() / "Lorvane";
+  session.folders.log_folder = home.path() / "Lorvane" / "logs";
+  install_template_detection(session);
+  session.args = {"-noui", "-file=" + (home / "order.xml").string(), "-format=sql",
+                  "-outfolder=" + home.path().string()};
+  ASSERT_EQ(open_project(session, "demo"), OpenStatus::Done) << out.text();
+  const std::string first = testing::read_text(home / "order.sql");
+  EXPECT_NE(first.find("INSERT INTO"), std::string::npos) << first;
+
+  fs::remove(home / "order.sql");
+  ConversionRequest again;
+  again.input_file = (home / "order.xml").string();
+  again.output_folder = home.path().string();
+  again.format = "sql";
+  ASSERT_TRUE(convert_single_file(session, again)) << out.text();
+  EXPECT_EQ(testing::read_text(home / "order.sql"), first);
 }
 
 }  // namespace

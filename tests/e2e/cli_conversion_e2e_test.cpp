@@ -117,6 +117,31 @@ TEST_F(Conversion, WarningsForAnIncompleteRequestConvertNothing) {
   EXPECT_TRUE(files_in(out()).empty());
 }
 
+TEST_F(Conversion, AnOutputThatCannotBePutInPlaceFailsLastAndTheLogKeepsTheText) {
+  const std::string file = "-file=" + (in() / "Order.xml").string();
+  auto good = run({"-noui", file, "-format=sql", "-outfolder=" + out().string()});
+  ASSERT_EQ(good.exit_status, 0) << good.output;
+  const std::string text = testing::read_text(out() / "Order.sql");
+  const fs::path log = home.path() / "Lorvane" / "logs" / "queries" / "last-insert-query.txt";
+  EXPECT_EQ(fs::hard_link_count(log), 2U);
+
+  // A folder where the output goes: the rename is refused once the text is written.
+  const fs::path blocked = home.path() / "blocked";
+  fs::create_directories(blocked / "Order.sql" / "inside");
+  auto r = run({"-noui", file, "-format=sql", "-outfolder=" + blocked.string()});
+  EXPECT_EQ(r.exit_status, 1) << r.output;
+  const std::string last = r.lines().back();
+  EXPECT_EQ(last.rfind(
+                "[ERROR] Cannot write file " + (blocked / "Order.sql").string() + " (rename): ", 0),
+            0u)
+      << r.output;
+  EXPECT_TRUE(has(r, "---")) << "the conversion itself ran: " << r.output;
+  EXPECT_EQ(files_in(blocked), std::vector<std::string>{"Order.sql"});
+  EXPECT_EQ(files_in(blocked / "Order.sql"), std::vector<std::string>{"inside"});
+  EXPECT_EQ(testing::read_text(log), text);
+  EXPECT_EQ(fs::hard_link_count(log), 1U);
+}
+
 TEST_F(Conversion, MissingOutputFolderIsReportedAndTheRunFails) {
   const fs::path nowhere = home.path() / "nowhere";
   auto r = run({"-noui", "-file=" + (in() / "Order.xml").string(), "-format=json",

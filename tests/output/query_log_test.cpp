@@ -3,6 +3,7 @@
 #include "output/query_log.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/temp_dir.h"
 
@@ -54,7 +55,7 @@ TEST(QueryLog, ASharedLogTakesTheWrittenFileAndLeavesItAsItIs) {
   const fs::path output = logs.dir.path() / "out" / "doc.sql";
   fs::create_directories(output.parent_path());
   testing::write_text(output, "INSERT 1;");
-  share_last_insert_query(logs.session, output, "INSERT 1;");
+  share_last_insert_query(logs.session, output);
   EXPECT_EQ(testing::read_text(logs.file()), "INSERT 1;");
   EXPECT_EQ(fs::hard_link_count(output), 2U);
   // The next document's log replaces the name, never the file the output still is.
@@ -62,21 +63,40 @@ TEST(QueryLog, ASharedLogTakesTheWrittenFileAndLeavesItAsItIs) {
   EXPECT_EQ(testing::read_text(logs.file()), "INSERT 2;");
   EXPECT_EQ(testing::read_text(output), "INSERT 1;");
   testing::write_text(output, "edited");
-  share_last_insert_query(logs.session, output, "edited");
+  share_last_insert_query(logs.session, output);
   clear_query_logs(logs.session);
   EXPECT_EQ(testing::read_text(output), "edited");
   EXPECT_EQ(logs.out.text(), "");
 }
 
-TEST(QueryLog, ALogThatCannotShareTheFileGetsTheText) {
+TEST(QueryLog, ALogThatCannotShareTheFileIsACopyOfIt) {
   LogFolder logs;
-  // Nothing to link to (as with an output on another file system): the text is written.
-  share_last_insert_query(logs.session, logs.dir.path() / "missing.sql", "INSERT 3;");
+  // An output on another file system cannot be linked to: the log is a copy of it.
+  const fs::path other = "/dev/shm";
+  std::error_code ec;
+  if (!fs::is_directory(other, ec) || fs::status(other).permissions() == fs::perms::none)
+    GTEST_SKIP() << "no second file system";
+  const fs::path output = other / ("lorvane-log-test-" + std::to_string(::getpid()) + ".sql");
+  testing::write_text(output, "INSERT 3;");
+  share_last_insert_query(logs.session, output);
   EXPECT_EQ(testing::read_text(logs.file()), "INSERT 3;");
+  EXPECT_EQ(fs::hard_link_count(output), 1U);
+  fs::remove(output, ec);
   for (const auto& entry : fs::directory_iterator(logs.file().parent_path())) {
     EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
   }
   EXPECT_EQ(logs.out.text(), "");
+}
+
+TEST(QueryLog, ALogOfAMissingFileSaysWhyAndLeavesNoTemporaryFile) {
+  LogFolder logs;
+  share_last_insert_query(logs.session, logs.dir.path() / "missing.sql");
+  EXPECT_FALSE(fs::exists(logs.file()));
+  EXPECT_NE(logs.out.text().find("[WARNING] Can't write the query log:"), std::string::npos)
+      << logs.out.text();
+  for (const auto& entry : fs::directory_iterator(logs.file().parent_path())) {
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "parser/casting.h"
 
-#include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -18,6 +20,32 @@ bool is_word(const Value& v, std::string_view spelling) {
   return v.is_any_word() && equal_ignoring_case(v.spelling(), spelling);
 }
 
+// The double of a text the grammar below accepted, read in the C locale whatever the process's
+// locale is. Correctly rounded, so the same bits as strtod gives in the C locale: a plain integer
+// of up to 18 digits converts exactly from an int64 (the conversion rounds to nearest, as strtod
+// does), anything else goes through from_chars; only a result out of range (overflow, or
+// underflow to zero) takes strtod_l, which tells the two apart as before.
+std::optional<double> decimal_of(std::string_view s, bool plain_integer) {
+  const bool negative = s.front() == '-';
+  const std::size_t start = (s.front() == '-' || s.front() == '+') ? 1 : 0;
+  if (plain_integer && s.size() - start <= 18) {
+    std::int64_t n = 0;
+    for (std::size_t i = start; i < s.size(); ++i) n = n * 10 + (s[i] - '0');
+    const auto d = static_cast<double>(n);
+    return negative ? -d : d;  // "-0" is -0.0, as strtod reads it
+  }
+  double d = 0;
+  const char* first = s.data() + (s.front() == '+' ? 1 : 0);  // from_chars takes no "+"
+  const auto [end, ec] = std::from_chars(first, s.data() + s.size(), d);
+  if (ec == std::errc() && end == s.data() + s.size()) return d;
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  errno = 0;
+  const std::string text(s);
+  d = c_locale ? strtod_l(text.c_str(), nullptr, c_locale) : std::strtod(text.c_str(), nullptr);
+  if (errno == ERANGE && std::isinf(d)) return std::nullopt;
+  return d;
+}
+
 // A plain decimal number: optional sign, digits, an optional fraction with ".", an optional
 // exponent. Blanks around it are not allowed (the value was cleaned before).
 std::optional<double> read_decimal(const Value& v) {
@@ -25,27 +53,26 @@ std::optional<double> read_decimal(const Value& v) {
   if (v.is_float()) return v.as_float();
   if (!v.is_string()) return std::nullopt;
   const std::string_view s = v.text();  // a view: an arena text is not given a copy of its own
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
   std::size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   std::size_t digits = 0;
-  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+  while (i < s.size() && is_digit(s[i])) ++i, ++digits;
+  const bool plain_integer = i == s.size();
   if (i < s.size() && s[i] == '.') {
     ++i;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+    while (i < s.size() && is_digit(s[i])) ++i, ++digits;
   }
   if (digits == 0) return std::nullopt;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
     ++i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     std::size_t exp_digits = 0;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++exp_digits;
+    while (i < s.size() && is_digit(s[i])) ++i, ++exp_digits;
     if (exp_digits == 0) return std::nullopt;
   }
   if (i != s.size()) return std::nullopt;
-  errno = 0;
-  const double d = std::strtod(std::string(s).c_str(), nullptr);  // checked short number
-  if (errno == ERANGE && std::isinf(d)) return std::nullopt;
-  return d;
+  return decimal_of(s, plain_integer);
 }
 
 }  // namespace

@@ -216,12 +216,14 @@ void data_walk_text_in_scope(Session& session, const Value& key, std::string_vie
   Known known;
   known.clean = is_clean_text(text);
   known.extract = is_complex_extract_rule_exists_for_tag(session, key);
-  known.cast_known = !section_have_some_casting_rules(session);
-  if (!known.cast_known && key.is_any_word()) {
+  // The casting index answers a word key whether or not the section has lists (no lists: no
+  // action); only where it cannot answer is the rule map asked.
+  if (key.is_any_word()) {
     auto& index = parser_runtime(session).casting_index;
     const CastAction* action = index.action_for(session, key, known.cast_known);
     if (action) known.cast = *action;
   }
+  if (!known.cast_known) known.cast_known = !section_have_some_casting_rules(session);
   // A clean text that no extraction rule or casting list takes goes straight to the document's
   // arena, where its placement would put it anyway: no heap string on the way.
   const bool direct = known.clean && !known.extract && known.cast_known && !known.cast;

@@ -48,11 +48,7 @@ std::optional<double> decimal_of(std::string_view s, bool plain_integer) {
 
 // A plain decimal number: optional sign, digits, an optional fraction with ".", an optional
 // exponent. Blanks around it are not allowed (the value was cleaned before).
-std::optional<double> read_decimal(const Value& v) {
-  if (v.is_integer()) return static_cast<double>(v.as_integer());
-  if (v.is_float()) return v.as_float();
-  if (!v.is_string()) return std::nullopt;
-  const std::string_view s = v.text();  // a view: an arena text is not given a copy of its own
+std::optional<double> read_decimal(std::string_view s) {
   const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
   std::size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
@@ -75,6 +71,37 @@ std::optional<double> read_decimal(const Value& v) {
   return decimal_of(s, plain_integer);
 }
 
+std::optional<Value> integer_of(std::optional<double> d) {
+  if (!d) return std::nullopt;
+  const double t = std::trunc(*d);
+  if (!(t >= -2147483648.0 && t <= 2147483647.0)) return std::nullopt;
+  return Value::integer(static_cast<std::int32_t>(t));
+}
+
+std::optional<Value> float_of(std::optional<double> d) {
+  if (!d) return std::nullopt;
+  return Value::number(*d);
+}
+
+std::optional<Value> logic_of(std::string_view text) {
+  for (const char* t : {"true", "yes", "on"}) {
+    if (equal_ignoring_case(text, t)) return Value::logic(true);
+  }
+  for (const char* f : {"false", "no", "off"}) {
+    if (equal_ignoring_case(text, f)) return Value::logic(false);
+  }
+  if (equal_ignoring_case(text, "none")) return Value();
+  return std::nullopt;
+}
+
+// The number a value stands for: an integer or float as it is, a string by its text.
+std::optional<double> number_of(const Value& v) {
+  if (v.is_integer()) return static_cast<double>(v.as_integer());
+  if (v.is_float()) return v.as_float();
+  if (!v.is_string()) return std::nullopt;
+  return read_decimal(v.text());  // a view: an arena text is not given a copy of its own
+}
+
 }  // namespace
 
 CastAction cast_action_of(const Value& action) {
@@ -91,38 +118,30 @@ CastAction cast_action_of(const Value& action) {
 
 std::optional<Value> cast_value(CastAction action, const Value& value) {
   switch (action) {
-    case CastAction::ToInteger: {
-      const auto d = read_decimal(value);
-      if (!d) return std::nullopt;
-      const double t = std::trunc(*d);
-      if (!(t >= -2147483648.0 && t <= 2147483647.0)) return std::nullopt;
-      return Value::integer(static_cast<std::int32_t>(t));
-    }
-    case CastAction::ToFloat: {
-      const auto d = read_decimal(value);
-      if (!d) return std::nullopt;
-      return Value::number(*d);
-    }
-    case CastAction::ToLogic: {
+    case CastAction::ToInteger:
+      return integer_of(number_of(value));
+    case CastAction::ToFloat:
+      return float_of(number_of(value));
+    case CastAction::ToLogic:
       // A value that already is a logic value (a deferred value cast twice) stays as it is.
       if (value.is_logic()) return value;
-      std::string text;
-      if (value.is_string()) {
-        text = value.text();
-      } else if (value.is_any_word()) {
-        text = value.spelling();
-      } else {
-        return std::nullopt;
-      }
-      for (const char* t : {"true", "yes", "on"}) {
-        if (equal_ignoring_case(text, t)) return Value::logic(true);
-      }
-      for (const char* f : {"false", "no", "off"}) {
-        if (equal_ignoring_case(text, f)) return Value::logic(false);
-      }
-      if (equal_ignoring_case(text, "none")) return Value();
+      if (value.is_string()) return logic_of(value.text());
+      if (value.is_any_word()) return logic_of(value.spelling());
       return std::nullopt;
-    }
+    case CastAction::Unknown:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<Value> cast_text(CastAction action, std::string_view text) {
+  switch (action) {
+    case CastAction::ToInteger:
+      return integer_of(read_decimal(text));
+    case CastAction::ToFloat:
+      return float_of(read_decimal(text));
+    case CastAction::ToLogic:
+      return logic_of(text);
     case CastAction::Unknown:
       break;
   }
@@ -176,6 +195,12 @@ const Block* first_list_naming(const Value& entry, const Value& key) {
 Value cast_or_report(Session& session, CastAction action, const Value& value) {
   if (auto cast = cast_value(action, value)) return *cast;
   session.console.line("[ERROR] During casting:", form(value));
+  return Value();
+}
+
+Value cast_text_or_report(Session& session, CastAction action, std::string_view text) {
+  if (auto cast = cast_text(action, text)) return *cast;
+  session.console.line("[ERROR] During casting:", form(Value::string(std::string(text))));
   return Value();
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/session.h"
@@ -18,8 +19,11 @@ CastAction cast_action_of(const Value& action_block);
 
 // The cast of one value, or nothing when it fails.
 std::optional<Value> cast_value(CastAction action, const Value& value);
+// The cast of a string value's text without the value: the same as cast_value gives the string.
+std::optional<Value> cast_text(CastAction action, std::string_view text);
 // The cast of one value, or none after a failed cast ("[ERROR] During casting:" and the value).
 Value cast_or_report(Session& session, CastAction action, const Value& value);
+Value cast_text_or_report(Session& session, CastAction action, std::string_view text);
 
 // The casting lists of the current section by word key, so that a filled value finds its cast
 // with one hash lookup instead of a scan of every list. Built on first use and dropped at the

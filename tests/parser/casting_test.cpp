@@ -116,5 +116,22 @@ TEST(CastingTest, IntegersTruncateInRange) {
   }
 }
 
+// The fill casts a scanned text straight from its bytes; that must equal the cast of the string.
+TEST(CastingTest, ATextCastsAsItsString) {
+  const char* texts[] = {"true", "YES", "On", "off", "No", "none",       "NONE", "maybe", "",
+                         "1.5",  "-0",  "42", "1e3", "x",  "2147483648", "-7.5", "1e999", " 1"};
+  for (const CastAction action :
+       {CastAction::ToInteger, CastAction::ToFloat, CastAction::ToLogic}) {
+    for (const char* text : texts) {
+      const auto from_text = cast_text(action, text);
+      const auto from_value = cast_value(action, Value::string(text));
+      ASSERT_EQ(from_text.has_value(), from_value.has_value()) << text;
+      if (from_text) {
+        EXPECT_TRUE(strict_equal(*from_text, *from_value)) << text;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lorvane::testing

@@ -221,13 +221,17 @@ const CastAction* CastingIndex::action_for(const Session& session, const Value& 
       const CastAction action = cast_action_of(action_value);
       // Only word keys compare equal to a word key; the first list that names one wins.
       for (const auto& k : keys.values) {
-        if (k.is_any_word()) by_folded_id_.emplace(k.symbol().folded_id, action);
+        if (!k.is_any_word()) continue;
+        const std::uint32_t id = k.symbol().folded_id;
+        if (id >= by_folded_id_.size()) by_folded_id_.resize(std::size_t{id} + 1);
+        if (!by_folded_id_[id]) by_folded_id_[id] = action;
       }
       return false;
     });
   }
-  const auto it = by_folded_id_.find(word_key.symbol().folded_id);
-  return it == by_folded_id_.end() ? nullptr : &it->second;
+  const std::uint32_t id = word_key.symbol().folded_id;
+  if (id >= by_folded_id_.size() || !by_folded_id_[id]) return nullptr;
+  return &*by_folded_id_[id];
 }
 
 Value find_tag_modificator_and_return_modified(Session& session, const Value& key,

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "core/session.h"
 
@@ -40,7 +40,8 @@ class CastingIndex {
   bool valid_ = false;
   Value rules_;
   const Symbol* section_ = nullptr;
-  std::unordered_map<std::uint32_t, CastAction> by_folded_id_;
+  // Indexed by folded id (ids are dense and the lists name few keys): one load per value.
+  std::vector<std::optional<CastAction>> by_folded_id_;
 };
 
 // section-have-some-casting-rules?

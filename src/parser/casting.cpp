@@ -20,20 +20,10 @@ bool is_word(const Value& v, std::string_view spelling) {
   return v.is_any_word() && equal_ignoring_case(v.spelling(), spelling);
 }
 
-// The double of a text the grammar below accepted, read in the C locale whatever the process's
-// locale is. Correctly rounded, so the same bits as strtod gives in the C locale: a plain integer
-// of up to 18 digits converts exactly from an int64 (the conversion rounds to nearest, as strtod
-// does), anything else goes through from_chars; only a result out of range (overflow, or
-// underflow to zero) takes strtod_l, which tells the two apart as before.
-std::optional<double> decimal_of(std::string_view s, bool plain_integer) {
-  const bool negative = s.front() == '-';
-  const std::size_t start = (s.front() == '-' || s.front() == '+') ? 1 : 0;
-  if (plain_integer && s.size() - start <= 18) {
-    std::int64_t n = 0;
-    for (std::size_t i = start; i < s.size(); ++i) n = n * 10 + (s[i] - '0');
-    const auto d = static_cast<double>(n);
-    return negative ? -d : d;  // "-0" is -0.0, as strtod reads it
-  }
+// The double of a text the grammar of read_decimal accepted, read in the C locale whatever the
+// process's locale is; correctly rounded, so the same bits as strtod gives there. Only a result
+// out of range (overflow, or underflow to zero) takes strtod_l, which tells the two apart.
+std::optional<double> decimal_of(std::string_view s) {
   double d = 0;
   const char* first = s.data() + (s.front() == '+' ? 1 : 0);  // from_chars takes no "+"
   const auto [end, ec] = std::from_chars(first, s.data() + s.size(), d);
@@ -47,28 +37,56 @@ std::optional<double> decimal_of(std::string_view s, bool plain_integer) {
 }
 
 // A plain decimal number: optional sign, digits, an optional fraction with ".", an optional
-// exponent. Blanks around it are not allowed (the value was cleaned before).
+// exponent. Blanks around it are not allowed (the value was cleaned before). Most such texts
+// are short: their digits make an integer m <= 2^53 and their scale a power of ten e with
+// |e| <= 22, both exact in a double, so m * 10^e (or m / 10^-e) is one correctly rounded
+// operation and gives the bits any correct reader gives. The rest go to decimal_of.
 std::optional<double> read_decimal(std::string_view s) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
   std::size_t i = 0;
+  const bool negative = !s.empty() && s[0] == '-';
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  std::uint64_t m = 0;
   std::size_t digits = 0;
-  while (i < s.size() && is_digit(s[i])) ++i, ++digits;
-  const bool plain_integer = i == s.size();
+  int scale = 0;
+  while (i < s.size() && is_digit(s[i])) {
+    if (digits < 19) m = m * 10 + static_cast<unsigned>(s[i] - '0');
+    ++i, ++digits;
+  }
   if (i < s.size() && s[i] == '.') {
     ++i;
-    while (i < s.size() && is_digit(s[i])) ++i, ++digits;
+    while (i < s.size() && is_digit(s[i])) {
+      if (digits < 19) m = m * 10 + static_cast<unsigned>(s[i] - '0');
+      ++i, ++digits, --scale;
+    }
   }
   if (digits == 0) return std::nullopt;
+  int exponent = 0;
+  bool exponent_small = true;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
     ++i;
+    const bool minus = i < s.size() && s[i] == '-';
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     std::size_t exp_digits = 0;
-    while (i < s.size() && is_digit(s[i])) ++i, ++exp_digits;
+    while (i < s.size() && is_digit(s[i])) {
+      if (exponent < 1000) exponent = exponent * 10 + (s[i] - '0');
+      ++i, ++exp_digits;
+    }
     if (exp_digits == 0) return std::nullopt;
+    exponent_small = exponent < 1000;
+    if (minus) exponent = -exponent;
   }
   if (i != s.size()) return std::nullopt;
-  return decimal_of(s, plain_integer);
+  const int e = scale + exponent;
+  if (digits <= 19 && exponent_small && m <= (std::uint64_t{1} << 53) && e >= -22 && e <= 22) {
+    const auto d = static_cast<double>(m);  // exact
+    const double r = e >= 0 ? d * kPowers[e] : d / kPowers[-e];
+    return negative ? -r : r;  // "-0" is -0.0, as strtod reads it
+  }
+  return decimal_of(s);
 }
 
 std::optional<Value> integer_of(std::optional<double> d) {

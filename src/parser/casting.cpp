@@ -1,8 +1,10 @@
 #include "parser/casting.h"
 
-#include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -18,34 +20,104 @@ bool is_word(const Value& v, std::string_view spelling) {
   return v.is_any_word() && equal_ignoring_case(v.spelling(), spelling);
 }
 
+// The double of a text the grammar of read_decimal accepted, read in the C locale whatever the
+// process's locale is; correctly rounded, so the same bits as strtod gives there. Only a result
+// out of range (overflow, or underflow to zero) takes strtod_l, which tells the two apart.
+std::optional<double> decimal_of(std::string_view s) {
+  double d = 0;
+  const char* first = s.data() + (s.front() == '+' ? 1 : 0);  // from_chars takes no "+"
+  const auto [end, ec] = std::from_chars(first, s.data() + s.size(), d);
+  if (ec == std::errc() && end == s.data() + s.size()) return d;
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  errno = 0;
+  const std::string text(s);
+  d = c_locale ? strtod_l(text.c_str(), nullptr, c_locale) : std::strtod(text.c_str(), nullptr);
+  if (errno == ERANGE && std::isinf(d)) return std::nullopt;
+  return d;
+}
+
 // A plain decimal number: optional sign, digits, an optional fraction with ".", an optional
-// exponent. Blanks around it are not allowed (the value was cleaned before).
-std::optional<double> read_decimal(const Value& v) {
+// exponent. Blanks around it are not allowed (the value was cleaned before). Most such texts
+// are short: their digits make an integer m <= 2^53 and their scale a power of ten e with
+// |e| <= 22, both exact in a double, so m * 10^e (or m / 10^-e) is one correctly rounded
+// operation and gives the bits any correct reader gives. The rest go to decimal_of.
+std::optional<double> read_decimal(std::string_view s) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = 0;
+  const bool negative = !s.empty() && s[0] == '-';
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  std::uint64_t m = 0;
+  std::size_t digits = 0;
+  int scale = 0;
+  while (i < s.size() && is_digit(s[i])) {
+    if (digits < 19) m = m * 10 + static_cast<unsigned>(s[i] - '0');
+    ++i, ++digits;
+  }
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && is_digit(s[i])) {
+      if (digits < 19) m = m * 10 + static_cast<unsigned>(s[i] - '0');
+      ++i, ++digits, --scale;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  int exponent = 0;
+  bool exponent_small = true;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    const bool minus = i < s.size() && s[i] == '-';
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t exp_digits = 0;
+    while (i < s.size() && is_digit(s[i])) {
+      if (exponent < 1000) exponent = exponent * 10 + (s[i] - '0');
+      ++i, ++exp_digits;
+    }
+    if (exp_digits == 0) return std::nullopt;
+    exponent_small = exponent < 1000;
+    if (minus) exponent = -exponent;
+  }
+  if (i != s.size()) return std::nullopt;
+  const int e = scale + exponent;
+  if (digits <= 19 && exponent_small && m <= (std::uint64_t{1} << 53) && e >= -22 && e <= 22) {
+    const auto d = static_cast<double>(m);  // exact
+    const double r = e >= 0 ? d * kPowers[e] : d / kPowers[-e];
+    return negative ? -r : r;  // "-0" is -0.0, as strtod reads it
+  }
+  return decimal_of(s);
+}
+
+std::optional<Value> integer_of(std::optional<double> d) {
+  if (!d) return std::nullopt;
+  const double t = std::trunc(*d);
+  if (!(t >= -2147483648.0 && t <= 2147483647.0)) return std::nullopt;
+  return Value::integer(static_cast<std::int32_t>(t));
+}
+
+std::optional<Value> float_of(std::optional<double> d) {
+  if (!d) return std::nullopt;
+  return Value::number(*d);
+}
+
+std::optional<Value> logic_of(std::string_view text) {
+  for (const char* t : {"true", "yes", "on"}) {
+    if (equal_ignoring_case(text, t)) return Value::logic(true);
+  }
+  for (const char* f : {"false", "no", "off"}) {
+    if (equal_ignoring_case(text, f)) return Value::logic(false);
+  }
+  if (equal_ignoring_case(text, "none")) return Value();
+  return std::nullopt;
+}
+
+// The number a value stands for: an integer or float as it is, a string by its text.
+std::optional<double> number_of(const Value& v) {
   if (v.is_integer()) return static_cast<double>(v.as_integer());
   if (v.is_float()) return v.as_float();
   if (!v.is_string()) return std::nullopt;
-  const std::string_view s = v.text();  // a view: an arena text is not given a copy of its own
-  std::size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  std::size_t digits = 0;
-  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
-  }
-  if (digits == 0) return std::nullopt;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    std::size_t exp_digits = 0;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++exp_digits;
-    if (exp_digits == 0) return std::nullopt;
-  }
-  if (i != s.size()) return std::nullopt;
-  errno = 0;
-  const double d = std::strtod(std::string(s).c_str(), nullptr);  // checked short number
-  if (errno == ERANGE && std::isinf(d)) return std::nullopt;
-  return d;
+  return read_decimal(v.text());  // a view: an arena text is not given a copy of its own
 }
 
 }  // namespace
@@ -64,38 +136,30 @@ CastAction cast_action_of(const Value& action) {
 
 std::optional<Value> cast_value(CastAction action, const Value& value) {
   switch (action) {
-    case CastAction::ToInteger: {
-      const auto d = read_decimal(value);
-      if (!d) return std::nullopt;
-      const double t = std::trunc(*d);
-      if (!(t >= -2147483648.0 && t <= 2147483647.0)) return std::nullopt;
-      return Value::integer(static_cast<std::int32_t>(t));
-    }
-    case CastAction::ToFloat: {
-      const auto d = read_decimal(value);
-      if (!d) return std::nullopt;
-      return Value::number(*d);
-    }
-    case CastAction::ToLogic: {
+    case CastAction::ToInteger:
+      return integer_of(number_of(value));
+    case CastAction::ToFloat:
+      return float_of(number_of(value));
+    case CastAction::ToLogic:
       // A value that already is a logic value (a deferred value cast twice) stays as it is.
       if (value.is_logic()) return value;
-      std::string text;
-      if (value.is_string()) {
-        text = value.text();
-      } else if (value.is_any_word()) {
-        text = value.spelling();
-      } else {
-        return std::nullopt;
-      }
-      for (const char* t : {"true", "yes", "on"}) {
-        if (equal_ignoring_case(text, t)) return Value::logic(true);
-      }
-      for (const char* f : {"false", "no", "off"}) {
-        if (equal_ignoring_case(text, f)) return Value::logic(false);
-      }
-      if (equal_ignoring_case(text, "none")) return Value();
+      if (value.is_string()) return logic_of(value.text());
+      if (value.is_any_word()) return logic_of(value.spelling());
       return std::nullopt;
-    }
+    case CastAction::Unknown:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<Value> cast_text(CastAction action, std::string_view text) {
+  switch (action) {
+    case CastAction::ToInteger:
+      return integer_of(read_decimal(text));
+    case CastAction::ToFloat:
+      return float_of(read_decimal(text));
+    case CastAction::ToLogic:
+      return logic_of(text);
     case CastAction::Unknown:
       break;
   }
@@ -152,6 +216,12 @@ Value cast_or_report(Session& session, CastAction action, const Value& value) {
   return Value();
 }
 
+Value cast_text_or_report(Session& session, CastAction action, std::string_view text) {
+  if (auto cast = cast_text(action, text)) return *cast;
+  session.console.line("[ERROR] During casting:", form(Value::string(std::string(text))));
+  return Value();
+}
+
 const CastAction* CastingIndex::action_for(const Session& session, const Value& word_key,
                                            bool& usable) {
   const Value& section = session.parser_state.section_name;
@@ -169,13 +239,17 @@ const CastAction* CastingIndex::action_for(const Session& session, const Value& 
       const CastAction action = cast_action_of(action_value);
       // Only word keys compare equal to a word key; the first list that names one wins.
       for (const auto& k : keys.values) {
-        if (k.is_any_word()) by_folded_id_.emplace(k.symbol().folded_id, action);
+        if (!k.is_any_word()) continue;
+        const std::uint32_t id = k.symbol().folded_id;
+        if (id >= by_folded_id_.size()) by_folded_id_.resize(std::size_t{id} + 1);
+        if (!by_folded_id_[id]) by_folded_id_[id] = action;
       }
       return false;
     });
   }
-  const auto it = by_folded_id_.find(word_key.symbol().folded_id);
-  return it == by_folded_id_.end() ? nullptr : &it->second;
+  const std::uint32_t id = word_key.symbol().folded_id;
+  if (id >= by_folded_id_.size() || !by_folded_id_[id]) return nullptr;
+  return &*by_folded_id_[id];
 }
 
 Value find_tag_modificator_and_return_modified(Session& session, const Value& key,

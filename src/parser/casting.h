@@ -5,7 +5,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
 #include "core/session.h"
 
@@ -18,8 +19,11 @@ CastAction cast_action_of(const Value& action_block);
 
 // The cast of one value, or nothing when it fails.
 std::optional<Value> cast_value(CastAction action, const Value& value);
+// The cast of a string value's text without the value: the same as cast_value gives the string.
+std::optional<Value> cast_text(CastAction action, std::string_view text);
 // The cast of one value, or none after a failed cast ("[ERROR] During casting:" and the value).
 Value cast_or_report(Session& session, CastAction action, const Value& value);
+Value cast_text_or_report(Session& session, CastAction action, std::string_view text);
 
 // The casting lists of the current section by word key, so that a filled value finds its cast
 // with one hash lookup instead of a scan of every list. Built on first use and dropped at the
@@ -36,7 +40,8 @@ class CastingIndex {
   bool valid_ = false;
   Value rules_;
   const Symbol* section_ = nullptr;
-  std::unordered_map<std::uint32_t, CastAction> by_folded_id_;
+  // Indexed by folded id (ids are dense and the lists name few keys): one load per value.
+  std::vector<std::optional<CastAction>> by_folded_id_;
 };
 
 // section-have-some-casting-rules?

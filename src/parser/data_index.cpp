@@ -119,6 +119,8 @@ void note_open(KeyTable& table, Node& node, std::uint32_t key) {
 // Indexes the pairs of a node's block; child blocks become child nodes.
 void index_block(Node& node, KeyTable& table) {
   const auto& values = node.block->values;
+  // A new instance's slots are mostly unfilled: one allocation for them, not one per doubling.
+  node.open.reserve(values.size() / 2);
   for (std::uint32_t i = 0; i + 1 < values.size(); i += 2) {
     const Value& k = values[i];
     const Value& v = values[i + 1];
@@ -318,6 +320,7 @@ DataIndex::Node* DataIndex::append_instance(Node* parent, Value key, Value insta
   parent->children.push_back(std::move(child));
   parent->child_elements.push_back(raw->element);
   std::vector<std::uint32_t> keys;
+  keys.reserve(raw->open.size());
   for (const auto& s : raw->open) keys.push_back(s.key);
   if (!keys.empty()) reopen_branch(raw, keys);
   if (!raw->pending.empty()) mark_dirty_upwards(raw);

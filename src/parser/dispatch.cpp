@@ -56,14 +56,15 @@ class SessionEvents : public TagEventSink {
  private:
   // find-tag-for-growing through the current section's trigger table, with the answers for
   // recent element names at hand (a document opens the same few names over and over).
-  Value grow_node(std::string_view name) {
+  // The answer stays valid until the next call (no copy per opening tag).
+  const Value& grow_node(std::string_view name) {
     const Value& section = session_.parser_state.section_name;
     if (!triggers_ || !triggers_->built_for(section)) {
-      if (!section.has_symbol()) return find_tag_for_growing(session_, name);
+      if (!section.has_symbol()) return found_ = find_tag_for_growing(session_, name);
       build_triggers(section);
     }
     // Without rules there is no table to search and nothing to remember.
-    return may_grow_ ? remembered_grow_node(name) : triggers_->find(name);
+    return may_grow_ ? remembered_grow_node(name) : (found_ = triggers_->find(name));
   }
 
   void build_triggers(const Value& section) {
@@ -72,7 +73,7 @@ class SessionEvents : public TagEventSink {
     may_grow_ = section_has_grow_rules(section);
   }
 
-  Value remembered_grow_node(std::string_view name) {
+  const Value& remembered_grow_node(std::string_view name) {
     GrowSlot& slot = grow_slots_[text_hash(name) % grow_slots_.size()];
     if (!slot.used || slot.name != name) {
       slot.name.assign(name);
@@ -101,6 +102,7 @@ class SessionEvents : public TagEventSink {
   std::optional<GrowTriggers> triggers_;
   bool may_grow_ = false;
   std::array<GrowSlot, 64> grow_slots_;
+  Value found_;  // grow_node's answer when no slot holds it
 };
 
 Value subsections_of(const Value& templates, const Value& section) {

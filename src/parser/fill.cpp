@@ -108,6 +108,10 @@ struct Known {
   bool extract = false;     // an extraction rule exists for the key
   bool cast_known = false;  // whether `cast` answers for the key
   std::optional<CastAction> cast;
+  // The value is still the scanned text: a clean text to be cast is read from the view, with
+  // no string value made for it.
+  bool from_text = false;
+  std::string_view text;
 };
 
 void fill_pass(Session& session, Target target, Value* container, Value key, Value value,
@@ -136,7 +140,9 @@ void prepare(Session& session, const Value& key, Value& value, const Known* know
       session.parser_state.complex_extract_queue = results;
     }
     if (known && known->cast_known) {
-      if (known->cast) value = cast_or_report(session, *known->cast, value);
+      if (known->cast)
+        value = known->from_text ? cast_text_or_report(session, *known->cast, known->text)
+                                 : cast_or_report(session, *known->cast, value);
     } else if (section_have_some_casting_rules(session)) {
       value = find_tag_modificator_and_return_modified(session, key, value);
     }
@@ -216,15 +222,23 @@ void data_walk_text_in_scope(Session& session, const Value& key, std::string_vie
   Known known;
   known.clean = is_clean_text(text);
   known.extract = is_complex_extract_rule_exists_for_tag(session, key);
-  known.cast_known = !section_have_some_casting_rules(session);
-  if (!known.cast_known && key.is_any_word()) {
+  // The casting index answers a word key whether or not the section has lists (no lists: no
+  // action); only where it cannot answer is the rule map asked.
+  if (key.is_any_word()) {
     auto& index = parser_runtime(session).casting_index;
     const CastAction* action = index.action_for(session, key, known.cast_known);
     if (action) known.cast = *action;
   }
+  if (!known.cast_known) known.cast_known = !section_have_some_casting_rules(session);
   // A clean text that no extraction rule or casting list takes goes straight to the document's
   // arena, where its placement would put it anyway: no heap string on the way.
   const bool direct = known.clean && !known.extract && known.cast_known && !known.cast;
+  if (known.clean && !known.extract && known.cast_known && known.cast) {
+    known.from_text = true;
+    known.text = text;
+    fill_pass(session, Target::Scope, nullptr, key, Value(), &known);
+    return;
+  }
   if (!direct) {
     fill_pass(session, Target::Scope, nullptr, key, Value::string(std::string(text)), &known);
     return;

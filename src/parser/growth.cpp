@@ -62,10 +62,10 @@ int get_count_for_level(Session& session, int level) {
   return parser_runtime(session).metrics.count_for_level(level);
 }
 
-std::optional<PositionPath> grow_data_by_node_name(Session& session, const Value& node_name) {
+bool grow_data_by_node_name(Session& session, const Value& node_name) {
   auto& rt = parser_runtime(session);
   NodeMetric* node = rt.metrics.find(node_name);
-  if (!node) return std::nullopt;
+  if (!node) return false;
 
   if (!node->ancestors_known || !same_container(node->ancestors_template, session.data_pointer)) {
     node->ancestors = find_path_to_node(session.data_pointer, node->name.spelling(), true);
@@ -102,7 +102,7 @@ std::optional<PositionPath> grow_data_by_node_name(Session& session, const Value
                                 std::to_string(level) +
                                 " does not designate a block; the trigger tags do not follow the "
                                 "template's nesting. The instance was not created.");
-      return std::nullopt;
+      return false;
     }
     path.push_back(position);
     block = &block->values[position - 1].as_block();
@@ -114,7 +114,8 @@ std::optional<PositionPath> grow_data_by_node_name(Session& session, const Value
   if (node->injected_pairs < 0)
     node->injected_pairs = static_cast<int>(pairs_injected_at_most(session, node->name));
   Value instance = new_instance(*node, static_cast<std::size_t>(node->injected_pairs));
-  Value key = Value::set_word(node->name.spelling());
+  // The node's own symbol: the same set-word as its spelling gives, without interning it again.
+  Value key = Value::symbol_value(Kind::SetWord, &node->name.symbol());
   if (insertion && !rt.use_reference_walk) {
     rt.data_index.append_instance(insertion, std::move(key), instance);
   } else {
@@ -124,8 +125,8 @@ std::optional<PositionPath> grow_data_by_node_name(Session& session, const Value
   }
   ++node->count;
   path.push_back(static_cast<int>(block->size()));
-  session.parser_state.latest_block_in_data = path;
-  return path;
+  session.parser_state.latest_block_in_data = std::move(path);
+  return true;
 }
 
 Value path_to_latest_block_in_data(Session& session) {

@@ -4,7 +4,6 @@
 // scope one level up.
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 #include "core/session.h"
@@ -21,10 +20,10 @@ Value find_tag_for_growing(const Session& session, std::string_view element_name
 // with the element's node already found: a word, or none when the element is no trigger.
 void opening_tag_hook_for_node(Session& session, const Value& grow_node);
 
-// grow-data-by-node-name: creates one instance and returns the path to it, or nothing (not a
-// node of the template, or the insertion position does not designate a block; the latter is
-// reported once per node and file and leaves `data` as it was).
-std::optional<PositionPath> grow_data_by_node_name(Session& session, const Value& node_name);
+// grow-data-by-node-name: creates one instance and makes the path to it the fill scope; false
+// when it makes none (not a node of the template, or the insertion position does not designate
+// a block; the latter is reported once per node and file and leaves `data` as it was).
+bool grow_data_by_node_name(Session& session, const Value& node_name);
 
 // get-count-for-level
 int get_count_for_level(Session& session, int level);

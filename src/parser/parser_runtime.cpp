@@ -2,7 +2,7 @@
 
 namespace lorvane {
 
-ParserRuntime& parser_runtime(Session& session) {
+ParserRuntime& make_parser_runtime(Session& session) {
   if (!session.parser_runtime) session.parser_runtime = std::make_shared<ParserRuntime>();
   return *session.parser_runtime;
 }

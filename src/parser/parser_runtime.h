@@ -52,7 +52,12 @@ struct ParserRuntime {
   int extraction_depth = 0;
 };
 
-// The Session's runtime, made on first use.
-ParserRuntime& parser_runtime(Session& session);
+// The Session's runtime, made on first use (inline: the fill asks for it per value).
+ParserRuntime& make_parser_runtime(Session& session);
+inline ParserRuntime& parser_runtime(Session& session) {
+  if (!session.parser_runtime) [[unlikely]]
+    return make_parser_runtime(session);
+  return *session.parser_runtime;
+}
 
 }  // namespace lorvane

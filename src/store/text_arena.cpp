@@ -18,13 +18,13 @@ constexpr char kNoText[] = "";
 std::string_view TextArena::append(std::string_view text) {
   if (text.empty()) return std::string_view(kNoText);
   if (text.size() > kOwnBlockAbove) {
-    blocks_.push_back(std::make_unique<char[]>(text.size()));
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
     bytes_ += text.size();
     std::memcpy(blocks_.back().get(), text.data(), text.size());
     return {blocks_.back().get(), text.size()};
   }
   if (text.size() > left_) {
-    blocks_.push_back(std::make_unique<char[]>(kBlockSize));
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
     bytes_ += kBlockSize;
     free_ = blocks_.back().get();
     left_ = kBlockSize;

@@ -323,10 +323,6 @@ Value Value::object(std::shared_ptr<Object> o) {
 
 // ---- kind tests and accessors
 
-bool Value::is_series_of_values() const {
-  return kind_ == Kind::Block || kind_ == Kind::Paren || kind_ == Kind::Path;
-}
-
 void Value::require(Kind k, const char* what) const {
   if (kind_ != k)
     raise(library_error(ErrorId::ExpectArg,
@@ -338,17 +334,6 @@ bool Value::as_logic() const {
   return logic_;
 }
 
-std::int32_t Value::as_integer() const {
-  require(Kind::Integer, "integer");
-  return integer_;
-}
-
-double Value::as_float() const {
-  if (kind_ == Kind::Integer) return integer_;
-  require(Kind::Float, "float");
-  return float_;
-}
-
 void Value::require_text() const {
   if (kind_ != Kind::File) require(Kind::String, "string");
 }
@@ -357,12 +342,6 @@ void Value::own_text() const {
   if (!shared_text_) return;
   heap_ = std::make_shared<std::string>(static_cast<const char*>(heap_.get()), text_length_);
   shared_text_ = false;
-}
-
-std::string_view Value::text() const {
-  require_text();
-  if (shared_text_) return {static_cast<const char*>(heap_.get()), text_length_};
-  return heap_as<std::string>();
 }
 
 const std::string& Value::as_string() const {
@@ -397,19 +376,9 @@ const Tuple& Value::as_tuple() const {
   return heap_as<Tuple>();
 }
 
-Block& Value::as_block() const {
-  if (!is_series_of_values()) require(Kind::Block, "block");
-  return heap_as<Block>();
-}
-
 BlockPtr Value::block_ptr() const {
   if (!is_series_of_values()) require(Kind::Block, "block");
   return std::static_pointer_cast<Block>(heap_);
-}
-
-Map& Value::as_map() const {
-  require(Kind::Map, "map");
-  return heap_as<Map>();
 }
 
 MapPtr Value::map_ptr() const {

@@ -196,17 +196,35 @@ class Value {
   bool is_any_word() const { return kind_ >= Kind::Word && kind_ <= Kind::GetWord; }
   bool is_block() const { return kind_ == Kind::Block; }
   // block, paren and path: the kinds whose payload is a Block.
-  bool is_series_of_values() const;
+  bool is_series_of_values() const {
+    return kind_ == Kind::Block || kind_ == Kind::Paren || kind_ == Kind::Path;
+  }
   bool is_map() const { return kind_ == Kind::Map; }
   // A "logic true" test as used by conditions: logic true only.
   bool is_true() const { return kind_ == Kind::Logic && logic_; }
 
   // Accessors; each requires the matching kind (checked, throws lorvane::Error otherwise).
   bool as_logic() const;
-  std::int32_t as_integer() const;
-  double as_float() const;  // integer or float
+  // The accessors the fill and the output call per value are inline; a wrong kind goes to the
+  // checked path out of line.
+  std::int32_t as_integer() const {
+    if (kind_ != Kind::Integer) [[unlikely]]
+      require(Kind::Integer, "integer");
+    return integer_;
+  }
+  double as_float() const {  // integer or float
+    if (kind_ == Kind::Integer) return integer_;
+    if (kind_ != Kind::Float) [[unlikely]]
+      require(Kind::Float, "float");
+    return float_;
+  }
   // The text of a string or file, in either form; no copy.
-  std::string_view text() const;
+  std::string_view text() const {
+    if (kind_ != Kind::String) [[unlikely]]
+      require_text();
+    if (shared_text_) return {static_cast<const char*>(heap_.get()), text_length_};
+    return heap_as<std::string>();
+  }
   // The same as a std::string. A string whose text lies in shared memory becomes one holding
   // its own copy first (that is why it may change a const value: only its form, never its
   // text). Prefer text() where a view serves.
@@ -223,9 +241,17 @@ class Value {
   const Date& as_date() const;
   const TimeOfDay& as_time() const;
   const Tuple& as_tuple() const;
-  Block& as_block() const;  // block, paren or path
+  Block& as_block() const {  // block, paren or path
+    if (!is_series_of_values()) [[unlikely]]
+      require(Kind::Block, "block");
+    return heap_as<Block>();
+  }
   BlockPtr block_ptr() const;
-  Map& as_map() const;
+  Map& as_map() const {
+    if (kind_ != Kind::Map) [[unlikely]]
+      require(Kind::Map, "map");
+    return heap_as<Map>();
+  }
   MapPtr map_ptr() const;
   const std::vector<std::uint8_t>& as_binary() const;
   std::shared_ptr<Object> as_object() const;

@@ -310,10 +310,10 @@ MaybeError commit_row(Session& session, const Value& id, RowTransactions& transa
 // transaction, which commits once its interval has passed.
 MaybeError deliver_with_shared_mark(Session& session, const Value& id, const DocumentSteps& steps,
                                     const std::string& time_stamp, TargetStatement* target,
-                                    bool transaction_begun, PendingMarks& pending) {
+                                    bool to_nosql, bool transaction_begun, PendingMarks& pending) {
   DatabaseLinks& links = *session.databases;
   DocumentTransaction document(target, transaction_begun);
-  if (MaybeError failed = deliver_document(session, steps, target == nullptr)) return failed;
+  if (MaybeError failed = deliver_document(session, steps, to_nosql)) return failed;
   std::string statement;
   const auto begin_source = [&] { pending.begin(links.sourcedb_connection); };
   if (MaybeError failed =
@@ -350,8 +350,8 @@ MaybeError try_to_insert_data_to_db(Session& session, const Value& id, const Doc
   // delivers the document again instead of losing it.
   const bool status_in_target_transaction = target != nullptr && links->same_database();
   if (pending != nullptr && !status_in_target_transaction && PendingMarks::applies(session)) {
-    return deliver_with_shared_mark(session, id, steps, time_stamp, target, transaction_begun,
-                                    *pending);
+    return deliver_with_shared_mark(session, id, steps, time_stamp, target, to_nosql,
+                                    transaction_begun, *pending);
   }
   RowTransactions transactions(
       target, transaction_begun,

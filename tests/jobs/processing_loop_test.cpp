@@ -348,19 +348,31 @@ TEST(SharedMarks, AFailedCommitLeavesItsRowsWaitingAndMarksNoRowWithoutItsData) 
   }
 }
 
-// One database keeps its marks in each document's own transaction, and a SQLite queue with a
-// two-database run shares its marks' commits: one source commit for a batch of quick documents.
+// One database keeps its marks in each document's own transaction; a run over two databases
+// (tables elsewhere, or the document store) with a SQLite queue shares its marks' commits: one
+// source commit for a batch of quick documents, each delivered by its own step.
 TEST(SharedMarks, OnlyATwoDatabaseRunOverASqliteQueueSharesItsCommits) {
-  for (const bool one_database : {true, false}) {
-    SCOPED_TRACE(one_database ? "one database" : "two databases");
-    LoopRun run(5, one_database);
+  enum class Target { SameDatabase, OtherDatabase, DocumentStore };
+  for (const Target kind : {Target::SameDatabase, Target::OtherDatabase, Target::DocumentStore}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    LoopRun run(5, kind == Target::SameDatabase);
+    std::vector<std::string> stored;
+    if (kind == Target::DocumentStore) {
+      run.session.config.target_database = DatabaseName("NoSQL");
+      run.steps.deliver_to_nosql = [&stored](Session& s) -> MaybeError {
+        stored.push_back(lookup(s.data, "xml_path").as_string());
+        return std::nullopt;
+      };
+    }
     run.steps.shared_marks_interval = std::chrono::hours(1);
     int source_commits = 0;
     run.queue.on_commit = [&source_commits]() { ++source_commits; };
     EXPECT_EQ(run.run(), std::nullopt) << run.out();
     EXPECT_EQ(run.done(), std::vector<bool>(5, true));
-    EXPECT_EQ(source_commits, one_database ? 0 : 1);
-    run.expect_agreement();
+    EXPECT_EQ(source_commits, kind == Target::SameDatabase ? 0 : 1);
+    EXPECT_EQ(stored.size(), kind == Target::DocumentStore ? 5u : 0u);
+    EXPECT_EQ(run.target->documents.size(), kind == Target::DocumentStore ? 0u : 5u);
+    EXPECT_FALSE(run.queue.in_transaction);
   }
 }
 

@@ -35,6 +35,7 @@ LABELS = {
     "startup": "Lorvane one process: open the project, convert 10 KB",
     "queue_sqlite": "Lorvane queue run -> SQLite",
     "queue_pg": "Lorvane queue run -> PostgreSQL",
+    "queue_sqlite_pg": "Lorvane queue run, SQLite queue -> PostgreSQL",
     "ceiling_sqlite_array": "array-bound INSERT -> SQLite",
     "ceiling_pg_array": "array-bound INSERT -> PostgreSQL",
     "ceiling_sqlite_array_per_doc": "array-bound INSERT -> SQLite, a transaction per document",
@@ -162,20 +163,24 @@ def print_goals(rows, out):
         out.write("| (%s) | %.0f files/s | shown |\n" % (LABELS["oneshot_per_file"], int(r["note"].split()[0]) / r["secs"]))
     s = secs(rows, "startup", "10K")
     out.write("| (%s) | %s | shown |\n" % (LABELS["startup"], "%.1f ms" % (s * 1000) if s else "n/a"))
-    for queue, ceiling in (("queue_sqlite", "ceiling_sqlite_array"), ("queue_pg", "ceiling_pg_array")):
-        q, c = secs(rows, queue, "small"), secs(rows, ceiling, "small")
-        r = c / q if q and c else None
-        goal(out, "%s >= 0.9x %s" % (LABELS[queue], LABELS[ceiling]), r and "%.2fx" % r, r and r >= 0.9)
-        # The same with the parse taken out: the queue run less the in-process conversion of the
-        # same files to SQL text, i.e. what delivering the rows costs (shown, not a goal).
-        per_doc = secs(rows, ceiling + "_per_doc", "small")
+    for queue, ceiling in (("queue_sqlite", "ceiling_sqlite_array"), ("queue_pg", "ceiling_pg_array"),
+                           ("queue_sqlite_pg", "ceiling_pg_array")):
+        # The goal: against the same rows cut into one transaction per document, as the queue
+        # run commits them; the ceiling in one transaction is shown beside it.
+        q, per_doc = secs(rows, queue, "small"), secs(rows, ceiling + "_per_doc", "small")
         r = per_doc / q if q and per_doc else None
+        goal(out, "%s >= 0.9x %s" % (LABELS[queue], LABELS[ceiling + "_per_doc"]), r and "%.2fx" % r,
+             r and r >= 0.9)
+        c = secs(rows, ceiling, "small")
+        r = c / q if q and c else None
         out.write("| (%s against %s) | %s | shown |\n"
-                  % (LABELS[queue], LABELS[ceiling + "_per_doc"], r and "%.2fx" % r or "n/a"))
+                  % (LABELS[queue], LABELS[ceiling], r and "%.2fx" % r or "n/a"))
+        # The queue run less the in-process conversion of the same files to SQL text, i.e. what
+        # delivering the rows costs (shown, not a goal).
         p = secs(rows, "small_sql_inproc", "small")
         d = q - p if q and p and q > p else None
-        r = c / d if d and c else None
-        out.write("| (delivery alone: %s less the parse) | %s | shown |\n"
+        r = per_doc / d if d and per_doc else None
+        out.write("| (delivery alone: %s less the parse, against a transaction per document) | %s | shown |\n"
                   % (LABELS[queue], r and "%.2fx" % r or "n/a"))
     d = [r for r in rows if r["case"] == "lorvane_detect20" and r["secs"]]
     if d:

@@ -228,13 +228,13 @@ MaybeError deliver_document(Session& session, const DocumentSteps& steps, bool t
 }
 
 // The status update of row `id`: in the document's transaction when queue and target are one
-// database, otherwise in the source transaction that commits after the target.
+// database, otherwise on the source connection after `begin_source` opened its transaction.
+// `statement` receives the update's text.
 MaybeError mark_row(Session& session, const Value& id, const DocumentSteps& steps,
                     const std::string& time_stamp, TargetStatement* target_transaction,
-                    RowTransactions& transactions) {
+                    const std::function<void()>& begin_source, std::string& statement) {
   DatabaseLinks& links = *session.databases;
   std::optional<int> percent;
-  std::string statement;
   const std::vector<Value> id_row{Value::block({id})};
   try {
     if (session.config.xml_filling_stat) {
@@ -245,7 +245,7 @@ MaybeError mark_row(Session& session, const Value& id, const DocumentSteps& step
     if (target_transaction != nullptr) {
       target_transaction->execute_prepared(statement, id_row);
     } else {
-      transactions.mark.begin();
+      begin_source();
       links.xml_files_statement->run(statement, id_row);
     }
   } catch (const Error& e) {
@@ -262,33 +262,79 @@ MaybeError mark_row(Session& session, const Value& id, const DocumentSteps& step
   return std::nullopt;
 }
 
+// The document's commit failed: its row waits (the caller undoes its mark).
+ErrorValue target_commit_failed(Session& session, const Error& e, const Value& id) {
+  if (is_connection_lost(e)) return stop_on_lost_connection(session, e, "target", id);
+  session.console.line("[ERROR] The document could not be committed:", e.value().message());
+  return stop_with(session, e.value(), e.value().message());
+}
+
+// The mark's commit failed: the document is in the target and its row still waits, so the next
+// run delivers it again. Prints the row's line; the caller stops the run.
+void report_mark_commit_failure(Session& session, const Error& e, const Value& id) {
+  if (is_connection_lost(e)) {
+    session.console.line(connection_lost_line("source", id));
+    return;
+  }
+  session.console.line(
+      "[ERROR] The mark of row " + form(id) + " could not be committed; it is delivered again:",
+      e.value().message());
+}
+
+ErrorValue mark_commit_failed(Session& session, const Error& e, const std::vector<Value>& ids) {
+  for (const Value& id : ids) report_mark_commit_failure(session, e, id);
+  if (is_connection_lost(e)) {
+    session.console.line(diagnostics_text(e.value()));
+    return stop_with(session, e.value(), connection_lost_line("source", ids.back()));
+  }
+  return stop_with(session, e.value(), e.value().message());
+}
+
 // Commits the document, then the mark.
 MaybeError commit_row(Session& session, const Value& id, RowTransactions& transactions) {
   try {
     transactions.document.commit();
   } catch (const Error& e) {
     // The source transaction rolls back: the row waits.
-    if (is_connection_lost(e)) return stop_on_lost_connection(session, e, "target", id);
-    session.console.line("[ERROR] The document could not be committed:", e.value().message());
-    return stop_with(session, e.value(), e.value().message());
+    return target_commit_failed(session, e, id);
   }
   try {
     transactions.mark.commit();
   } catch (const Error& e) {
-    // The document is in the target and its row still waits: the next run delivers it again.
-    if (is_connection_lost(e)) return stop_on_lost_connection(session, e, "source", id);
-    session.console.line(
-        "[ERROR] The mark of row " + form(id) + " could not be committed; it is delivered again:",
-        e.value().message());
-    return stop_with(session, e.value(), e.value().message());
+    return mark_commit_failed(session, e, {id});
   }
+  return std::nullopt;
+}
+
+// Delivery over two databases with a SQLite queue: the mark joins the run's shared source
+// transaction, which commits once its interval has passed.
+MaybeError deliver_with_shared_mark(Session& session, const Value& id, const DocumentSteps& steps,
+                                    const std::string& time_stamp, TargetStatement* target,
+                                    bool to_nosql, bool transaction_begun, PendingMarks& pending) {
+  DatabaseLinks& links = *session.databases;
+  DocumentTransaction document(target, transaction_begun);
+  if (MaybeError failed = deliver_document(session, steps, to_nosql)) return failed;
+  std::string statement;
+  const auto begin_source = [&] { pending.begin(links.sourcedb_connection); };
+  if (MaybeError failed =
+          mark_row(session, id, steps, time_stamp, nullptr, begin_source, statement)) {
+    return failed;  // the marks before it stay open and commit with the run's end
+  }
+  try {
+    document.commit();
+  } catch (const Error& e) {
+    pending.undo_last_mark(*links.xml_files_statement);
+    return target_commit_failed(session, e, id);
+  }
+  pending.add(std::move(statement), id);
+  if (pending.due()) return pending.commit(session);
   return std::nullopt;
 }
 
 }  // namespace
 
 MaybeError try_to_insert_data_to_db(Session& session, const Value& id, const DocumentSteps& steps,
-                                    bool transaction_begun) {
+                                    bool transaction_begun, PendingMarks* pending) {
   const std::string time_stamp = processing_time_stamp();
   const bool to_nosql = session.config.target_database.is(DatabaseKind::NoSQL);
   DatabaseLinks* links = session.databases.get();
@@ -303,15 +349,94 @@ MaybeError try_to_insert_data_to_db(Session& session, const Value& id, const Doc
   // mark waits in a source transaction until the target has committed, so a crash in between
   // delivers the document again instead of losing it.
   const bool status_in_target_transaction = target != nullptr && links->same_database();
+  if (pending != nullptr && !status_in_target_transaction && PendingMarks::applies(session)) {
+    return deliver_with_shared_mark(session, id, steps, time_stamp, target, to_nosql,
+                                    transaction_begun, *pending);
+  }
   RowTransactions transactions(
       target, transaction_begun,
       status_in_target_transaction ? nullptr : links->sourcedb_connection.get());
   if (MaybeError failed = deliver_document(session, steps, to_nosql)) return failed;
-  if (MaybeError failed = mark_row(session, id, steps, time_stamp,
-                                   status_in_target_transaction ? target : nullptr, transactions)) {
+  std::string statement;
+  if (MaybeError failed = mark_row(
+          session, id, steps, time_stamp, status_in_target_transaction ? target : nullptr,
+          [&transactions] { transactions.mark.begin(); }, statement)) {
     return failed;
   }
   return commit_row(session, id, transactions);
+}
+
+bool PendingMarks::applies(const Session& session) {
+  const DatabaseLinks* links = session.databases.get();
+  if (links == nullptr || links->sourcedb_connection == nullptr) return false;
+  if (!session.config.source_database.is(DatabaseKind::SQLite)) return false;
+  return session.config.target_database.is(DatabaseKind::NoSQL) || !links->same_database();
+}
+
+PendingMarks::~PendingMarks() {
+  if (!open_) return;
+  try {
+    end_transaction_and_autocommit(*connection_, true);
+  } catch (...) {
+    // Their rows wait and are delivered again.
+  }
+}
+
+void PendingMarks::begin(const std::shared_ptr<SqlConnection>& connection) {
+  if (open_) return;
+  connection->set_autocommit(false);
+  connection_ = connection;
+  open_ = true;
+  since_ = std::chrono::steady_clock::now();
+}
+
+void PendingMarks::add(std::string sql, const Value& id) {
+  marks_.push_back(Mark{std::move(sql), id});
+}
+
+void PendingMarks::undo_last_mark(SqlStatement& statement) {
+  if (!open_) return;
+  open_ = false;
+  std::vector<Mark> marks = std::move(marks_);
+  marks_.clear();
+  try {
+    end_transaction_and_autocommit(*connection_, false);
+    if (marks.empty()) return;
+    connection_->set_autocommit(false);
+    open_ = true;
+    for (const Mark& mark : marks) statement.run(mark.sql, {Value::block({mark.id})});
+    open_ = false;
+    end_transaction_and_autocommit(*connection_, true);
+  } catch (...) {
+    // Those rows wait: the next run delivers their documents again.
+    if (open_) {
+      open_ = false;
+      try {
+        end_transaction_and_autocommit(*connection_, false);
+      } catch (...) {
+      }
+    }
+  }
+}
+
+bool PendingMarks::due() const {
+  return open_ && std::chrono::steady_clock::now() - since_ >= interval_;
+}
+
+MaybeError PendingMarks::commit(Session& session) {
+  if (!open_) return std::nullopt;
+  open_ = false;
+  std::vector<Value> ids;
+  ids.reserve(marks_.size());
+  for (const Mark& mark : marks_) ids.push_back(mark.id);
+  marks_.clear();
+  try {
+    end_transaction_and_autocommit(*connection_, true);
+  } catch (const Error& e) {
+    if (ids.empty()) return stop_with(session, e.value(), e.value().message());
+    return mark_commit_failed(session, e, ids);
+  }
+  return std::nullopt;
 }
 
 }  // namespace lorvane

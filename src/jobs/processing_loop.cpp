@@ -149,7 +149,8 @@ struct LoopRun {
         steps(st),
         progress(s.ui == nullptr && ProgressLine::stderr_is_terminal()),
         claim(claim_kind(s)),
-        worker(worker_slot_from_environment()) {}
+        worker(worker_slot_from_environment()),
+        marks(st.shared_marks_interval) {}
   Session& session;
   const DocumentSteps& steps;
   ProgressLine progress;
@@ -157,6 +158,7 @@ struct LoopRun {
   const ClaimKind claim;
   const std::optional<WorkerSlot> worker;
   std::optional<QueueFileLock> queue_lock;
+  PendingMarks marks;  // ends before the queue lock
   bool counted = false;
 };
 
@@ -307,8 +309,8 @@ RowResult take_row(LoopRun& run, const std::vector<Value>& fields, const std::ve
       return {RowOutcome::Stop, parsed};
     }
     fill_extra_columns(session, fields, row, run.extra_fill);
-    result.error =
-        try_to_insert_data_to_db(session, id, run.steps, row_claim.began_target_transaction());
+    result.error = try_to_insert_data_to_db(session, id, run.steps,
+                                            row_claim.began_target_transaction(), &run.marks);
     if (result.error) {
       result.outcome = RowOutcome::Failed;
     } else {
@@ -385,12 +387,27 @@ MaybeError run_processing_loop(Session& session, const DocumentSteps& steps) {
   LoopRun run(session, steps);
   if (MaybeError refused = lock_sqlite_queue(run)) return refused;
   if (source_statement(session) != nullptr) warn_of_redelivery(session);
+  MaybeError ended;
   while (true) {
     const Batch batch = fetch_batch(run);
-    if (batch.outcome != Batch::Outcome::Rows) return batch.error;
+    if (batch.outcome != Batch::Outcome::Rows) {
+      ended = batch.error;
+      break;
+    }
     const Batch taken = take_batch(run, batch.rows);
-    if (taken.outcome != Batch::Outcome::Rows) return taken.error;
+    if (taken.outcome != Batch::Outcome::Rows) {
+      ended = taken.error;
+      break;
+    }
+    // The next batch query must not meet rows whose marks are still open.
+    if (MaybeError failed = run.marks.commit(session)) {
+      ended = failed;
+      break;
+    }
   }
+  // The marks still open belong to delivered documents, whatever ended the run.
+  MaybeError committed = run.marks.commit(session);
+  return ended ? ended : committed;
 }
 
 MaybeError start_stop_db_processing(Session& session) {

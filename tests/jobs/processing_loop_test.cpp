@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <regex>
 #include <set>
 
@@ -217,10 +218,11 @@ TEST_P(ProcessingLoop, AStoppedRunIsResumedWithNothingLostOrDoneTwice) {
                                           Value::string("server closed the connection")})});
 }
 
-// Commits that fail on the second document. The target commits first: a failed or lost target
-// commit leaves the row waiting with nothing delivered; a failed mark after the target's commit
-// leaves the row waiting with its document delivered, and the next run delivers it again (two
-// databases: at least once).
+// Commits that fail on the second document, each mark committing on its own (as when documents
+// take longer than the shared marks' interval). The target commits first: a failed or lost
+// target commit leaves the row waiting with nothing delivered; a failed mark after the target's
+// commit leaves the row waiting with its document delivered, and the next run delivers it again
+// (two databases: at least once).
 TEST_P(ProcessingLoop, ACommitThatFailsOrIsLostNeverMarksARowWithoutItsData) {
   const bool one_database = GetParam();
   struct Case {
@@ -241,6 +243,7 @@ TEST_P(ProcessingLoop, ACommitThatFailsOrIsLostNeverMarksARowWithoutItsData) {
     if (one_database && c.source_commit) continue;
     SCOPED_TRACE(c.name);
     LoopRun run(3, one_database);
+    run.steps.shared_marks_interval = std::chrono::milliseconds(0);
     int commits = 0;
     auto fail_second = [&run, &commits, lost = c.lost]() {
       if (++commits != 2) return;
@@ -268,6 +271,108 @@ TEST_P(ProcessingLoop, ACommitThatFailsOrIsLostNeverMarksARowWithoutItsData) {
     EXPECT_EQ(delivered("f1.xml"), 1);
     EXPECT_EQ(delivered("f2.xml"), c.source_commit ? 2 : 1);
     EXPECT_EQ(delivered("f3.xml"), 1);
+  }
+}
+
+// Over two databases with a SQLite queue the marks of the documents delivered within the
+// interval share one source commit. A failed shared commit leaves all its rows waiting with
+// their documents delivered (one line each), and the next run delivers them again; a failed
+// target commit takes only its own row's mark back, the marks before it still commit.
+TEST(SharedMarks, AFailedCommitLeavesItsRowsWaitingAndMarksNoRowWithoutItsData) {
+  struct Case {
+    const char* name;
+    bool source_commit;  // the shared mark commit fails, not the second document's target commit
+    bool lost;
+    std::vector<std::string> lines;
+    std::vector<bool> done_after_failure;
+    std::vector<long> delivered_in_the_end;
+  };
+  const auto lost_line = [](int id) { return connection_lost_line("source", Value::integer(id)); };
+  const auto refused_line = [](int id) {
+    return "[ERROR] The mark of row " + std::to_string(id) +
+           " could not be committed; it is delivered again: script bad-bad commit 40001 could "
+           "not serialize";
+  };
+  const std::vector<Case> cases = {
+      {"shared commit lost",
+       true,
+       true,
+       {lost_line(1), lost_line(2), lost_line(3)},
+       {false, false, false},
+       {2, 2, 2}},
+      {"shared commit refused",
+       true,
+       false,
+       {refused_line(1), refused_line(2), refused_line(3)},
+       {false, false, false},
+       {2, 2, 2}},
+      {"target commit lost",
+       false,
+       true,
+       {connection_lost_line("target", Value::integer(2))},
+       {true, false, false},
+       {1, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopRun run(3, false);
+    run.steps.shared_marks_interval = std::chrono::hours(1);
+    int target_commits = 0;
+    const auto fail = [lost = c.lost]() {
+      if (lost) lose_connection();
+      raise(library_error(ErrorId::BadBad, {"commit", "40001 could not serialize"}, {"40001"}));
+    };
+    if (c.source_commit) {
+      run.queue.on_commit = fail;
+    } else {
+      run.target->on_commit = [&target_commits, &fail]() {
+        if (++target_commits == 2) fail();
+      };
+    }
+    ASSERT_TRUE(run.run().has_value());
+    for (const auto& line : c.lines) EXPECT_EQ(run.lines_starting(line), 1) << run.out();
+    EXPECT_EQ(run.done(), c.done_after_failure) << run.out();
+    EXPECT_FALSE(run.session.parser_state.is_process_active);
+    EXPECT_FALSE(run.queue.in_transaction);
+
+    run.queue.on_commit = nullptr;
+    run.target->on_commit = nullptr;
+    EXPECT_EQ(run.run(), std::nullopt) << run.out();
+    EXPECT_EQ(run.done(), std::vector<bool>(3, true));
+    for (int i = 0; i < 3; ++i) {
+      const std::string path = "f" + std::to_string(i + 1) + ".xml";
+      EXPECT_EQ(std::count(run.target->documents.begin(), run.target->documents.end(), path),
+                c.delivered_in_the_end[static_cast<std::size_t>(i)])
+          << path;
+    }
+  }
+}
+
+// One database keeps its marks in each document's own transaction; a run over two databases
+// (tables elsewhere, or the document store) with a SQLite queue shares its marks' commits: one
+// source commit for a batch of quick documents, each delivered by its own step.
+TEST(SharedMarks, OnlyATwoDatabaseRunOverASqliteQueueSharesItsCommits) {
+  enum class Target { SameDatabase, OtherDatabase, DocumentStore };
+  for (const Target kind : {Target::SameDatabase, Target::OtherDatabase, Target::DocumentStore}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    LoopRun run(5, kind == Target::SameDatabase);
+    std::vector<std::string> stored;
+    if (kind == Target::DocumentStore) {
+      run.session.config.target_database = DatabaseName("NoSQL");
+      run.steps.deliver_to_nosql = [&stored](Session& s) -> MaybeError {
+        stored.push_back(lookup(s.data, "xml_path").as_string());
+        return std::nullopt;
+      };
+    }
+    run.steps.shared_marks_interval = std::chrono::hours(1);
+    int source_commits = 0;
+    run.queue.on_commit = [&source_commits]() { ++source_commits; };
+    EXPECT_EQ(run.run(), std::nullopt) << run.out();
+    EXPECT_EQ(run.done(), std::vector<bool>(5, true));
+    EXPECT_EQ(source_commits, kind == Target::SameDatabase ? 0 : 1);
+    EXPECT_EQ(stored.size(), kind == Target::DocumentStore ? 5u : 0u);
+    EXPECT_EQ(run.target->documents.size(), kind == Target::DocumentStore ? 0u : 5u);
+    EXPECT_FALSE(run.queue.in_transaction);
   }
 }
 

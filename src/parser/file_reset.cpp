@@ -42,25 +42,34 @@ void start_data_from_template(Session& session) {
 
 namespace {
 
-// The bytes of the file, or nothing when it cannot be opened. Read in large pieces (the size
-// the open file has first) rather than byte by byte; whatever the file holds up to its end is
-// read, even when it grew since its size was taken.
+// The bytes of the file, or nothing when it cannot be opened. Read into one buffer of the size
+// the open file has first (plus one byte, to see the end without another call); whatever the
+// file holds past that, when it grew since its size was taken, is read on in small pieces, so
+// the buffer is never grown to twice the file.
 std::optional<std::string> read_bytes(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat status {};
-  std::size_t piece = ::fstat(fd, &status) == 0 && status.st_size >= 0
+  std::string content(::fstat(fd, &status) == 0 && status.st_size >= 0
                           ? static_cast<std::size_t>(status.st_size) + 1
-                          : std::size_t{1} << 16;
-  std::string content;
+                          : std::size_t{1} << 16,
+                      '\0');
   std::size_t filled = 0;
   for (;;) {
-    content.resize(filled + piece);
-    const ssize_t n = ::read(fd, content.data() + filled, piece);
+    ssize_t n = 0;
+    if (filled < content.size()) {
+      n = ::read(fd, content.data() + filled, content.size() - filled);
+      if (n > 0) filled += static_cast<std::size_t>(n);
+    } else {
+      char more[std::size_t{1} << 16];
+      n = ::read(fd, more, sizeof more);
+      if (n > 0) {
+        content.append(more, static_cast<std::size_t>(n));
+        filled += static_cast<std::size_t>(n);
+      }
+    }
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // the end, or a read error: what was read so far, as a stream gives
-    filled += static_cast<std::size_t>(n);
-    if (static_cast<std::size_t>(n) == piece) piece = std::size_t{1} << 16;
   }
   ::close(fd);
   content.resize(filled);

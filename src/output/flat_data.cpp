@@ -32,23 +32,27 @@ std::string joined(const std::vector<std::string>& names) {
 
 class Flattener {
  public:
-  explicit Flattener(Session& session) : session_(session) {}
+  Flattener(Session& session, DocumentAfterFlat after)
+      : session_(session), empty_blocks_(after == DocumentAfterFlat::Emptied) {}
 
   MaybeError root(const Value& document) {
     if (auto e = add_row(form(session_.parser_state.sub_section_name), document)) return e;
-    return walk(document);
+    return walk(document, empty_blocks_ && document.holds_alone());
   }
 
   Value result() const { return flat_data_; }
 
  private:
   Session& session_;
+  const bool empty_blocks_;
   Value flat_data_ = Value::empty_map();
   std::unordered_map<std::string, std::string> table_of_node_;  // folded node name -> table
 
-  MaybeError walk(const Value& container) {
+  // `alone`: nothing but the way down from the root reaches `container`, so its blocks may be
+  // let go (a block inside a shared block is reached from each holder of that block).
+  MaybeError walk(const Value& container, bool alone) {
     MaybeError failure;
-    for_each_member(container, [&](const Value& key, const Value& value) {
+    for_each_member(container, [&](const Value& key, Value& value) {
       if (failure || !value.is_block()) return;
       if (key.has_symbol()) {
         // A word key's table, and that table's blocks, found once per folded spelling.
@@ -58,7 +62,11 @@ class Flattener {
       } else {
         failure = add_row(table_for(key_name(key)), value);
       }
-      if (!failure) failure = walk(value);
+      const bool value_alone = alone && value.holds_alone();
+      if (!failure) failure = walk(value, value_alone);
+      // Its rows are made: its values go now rather than with the whole document, so the
+      // document and its rows are not held at their full size together.
+      if (!failure && value_alone) std::vector<Value>().swap(value.as_block().values);
     });
     return failure;
   }
@@ -173,9 +181,11 @@ std::string get_parent_table_name(const Session& session, std::string_view name)
   return form(path.as_block().values.back());
 }
 
-MaybeError make_data_flat(Session& session, const Value& document) {
+MaybeError make_data_flat(Session& session, const Value& document, DocumentAfterFlat after) {
   session.flat_data = Value::empty_map();
-  Flattener flattener(session);
+  // An emptied document is no longer the parse of its file: the same file is parsed anew.
+  if (after == DocumentAfterFlat::Emptied) session.parser_state.file_checksum.reset();
+  Flattener flattener(session, after);
   if (auto failure = flattener.root(document)) return failure;
   session.flat_data = flattener.result();
   return std::nullopt;

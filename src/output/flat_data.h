@@ -23,7 +23,13 @@ std::string get_parent_table_name(const Session& session, std::string_view name)
 // make-data-flat: rebuilds session.flat_data from `document`. A row whose member names differ
 // from its table's first row (names or order) cannot go under that table's columns: the whole
 // step fails with a message naming the table and both column lists, and flat_data is left empty.
-MaybeError make_data_flat(Session& session, const Value& document);
+//
+// `after`: Emptied lets each nested block of the document go once its rows are made (a block no
+// other value shares is cleared; the root and its members stay, so the document's shape reads
+// the same), for a caller that reads nothing of the document but its root afterwards.
+enum class DocumentAfterFlat { Kept, Emptied };
+MaybeError make_data_flat(Session& session, const Value& document,
+                          DocumentAfterFlat after = DocumentAfterFlat::Kept);
 
 // Read access to one table record of flat-data.
 struct FlatTable {

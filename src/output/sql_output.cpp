@@ -161,7 +161,12 @@ MaybeError data_to_sql(Session& session, SqlMode mode, QueryLogs logs, bool* log
   // first row only stop the INSERT path.
   const auto tag = template_tag(session);
   const bool is_update = tag && contains_ignoring_case(*tag, "update");
-  if (auto failure = make_data_flat(session, session.data); failure && !is_update) {
+  // Written into a file without a window, the INSERT path reads nothing of the document but its
+  // root once its tables are made (it lets the document go before writing them).
+  const DocumentAfterFlat after = sink && !session.is_ui_loaded() && !is_update
+                                      ? DocumentAfterFlat::Emptied
+                                      : DocumentAfterFlat::Kept;
+  if (auto failure = make_data_flat(session, session.data, after); failure && !is_update) {
     out.line(failure->message());
     return failure;
   }

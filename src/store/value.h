@@ -247,6 +247,8 @@ class Value {
     return heap_as<Block>();
   }
   BlockPtr block_ptr() const;
+  // Whether this value is the only holder of its block or map (no other value shares it).
+  bool holds_alone() const { return on_heap(kind_) && !shared_text_ && heap_.use_count() == 1; }
   Map& as_map() const {
     if (kind_ != Kind::Map) [[unlikely]]
       require(Kind::Map, "map");

@@ -31,9 +31,37 @@ struct FlatCase {
 class Flattening : public ::testing::TestWithParam<FlatCase> {};
 
 TEST_P(Flattening, CutsTheDocumentIntoTables) {
-  OutputSession out(GetParam().notation);
-  ASSERT_EQ(make_data_flat(out.session, out.session.data), std::nullopt);
-  EXPECT_EQ(tables_of(out.session), GetParam().tables);
+  for (const DocumentAfterFlat after : {DocumentAfterFlat::Kept, DocumentAfterFlat::Emptied}) {
+    SCOPED_TRACE(after == DocumentAfterFlat::Kept ? "kept" : "emptied");
+    OutputSession out(GetParam().notation);
+    ASSERT_EQ(make_data_flat(out.session, out.session.data, after), std::nullopt);
+    EXPECT_EQ(tables_of(out.session), GetParam().tables);
+  }
+}
+
+// Emptying lets go only of blocks no other value holds: a block two members share gives its
+// rows under both, and the root keeps its members, so its shape reads as before.
+TEST(Flattening, AnEmptiedDocumentKeepsItsRootAndWhatIsShared) {
+  OutputSession out(R"(sub-section: s template: [lots: [lot: [no: none]] more: [lot: [no: none]]]
+                       data: [lots: [lot: [no: 1]]])");
+  Block& root = out.session.data.as_block();
+  root.push_back(Value::word("more"));
+  root.push_back(root.values[1]);  // the same block as "lots"
+  Value alone =
+      Value::block({Value::word("lot"), Value::block({Value::word("no"), Value::integer(3)})});
+  root.push_back(Value::word("other"));
+  root.push_back(alone);
+  alone = Value::none();
+  out.session.parser_state.file_checksum = "1234";
+
+  ASSERT_EQ(make_data_flat(out.session, out.session.data, DocumentAfterFlat::Emptied),
+            std::nullopt);
+  EXPECT_EQ(tables_of(out.session), std::vector<std::string>{"lots: [no] | [1] | [1] | [3]"});
+  ASSERT_EQ(root.size(), 6u);
+  EXPECT_EQ(write(root.values[1]), "[lot: [no: 1]]");  // shared: kept
+  EXPECT_TRUE(root.values[5].is_block());
+  EXPECT_TRUE(root.values[5].as_block().empty());        // its own: let go
+  EXPECT_FALSE(out.session.parser_state.file_checksum);  // the file is parsed anew
 }
 
 INSTANTIATE_TEST_SUITE_P(

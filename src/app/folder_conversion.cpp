@@ -141,32 +141,42 @@ struct FileResult {
   std::string line;
 };
 
-// What the workers hand to the printing thread.
+// What the workers hand to the printing thread. The printer is not woken per file: it looks
+// for finished files every `kDrain` and takes all that are in, in order, so a run on one core
+// does not switch threads twice per file. Only the last file to finish wakes it at once.
+constexpr std::chrono::milliseconds kDrain{50};
+
 class Results {
  public:
-  explicit Results(std::size_t n) : results_(n) {}
+  explicit Results(std::size_t n) : results_(n), pending_(n) {}
   void put(std::size_t i, FileResult r) {
+    bool last = false;
     {
       std::lock_guard lock(mutex_);
       results_[i] = std::move(r);
       results_[i].done = true;
+      last = --pending_ == 0;
     }
-    ready_.notify_one();
+    if (last) ready_.notify_one();
   }
   // Waits until result `i` is in, or the wait times out; true when it is in.
   bool wait_for(std::size_t i, std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
     return ready_.wait_for(lock, timeout, [&] { return results_[i].done; });
   }
-  FileResult take(std::size_t i) {
+  // Moves out the results from `i` on that are in, up to the first that is not.
+  std::vector<FileResult> take_from(std::size_t i) {
+    std::vector<FileResult> taken;
     std::lock_guard lock(mutex_);
-    return std::move(results_[i]);
+    for (; i < results_.size() && results_[i].done; ++i) taken.push_back(std::move(results_[i]));
+    return taken;
   }
 
  private:
   std::mutex mutex_;
   std::condition_variable ready_;
   std::vector<FileResult> results_;
+  std::size_t pending_;
 };
 
 double megabytes(std::uintmax_t bytes) {
@@ -401,19 +411,26 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
   }
   if (threads.empty() && !workers.empty()) work(*workers.front());  // no thread at all: here
 
-  // Lines go out in the files' order as soon as each file and those before it are done.
+  // Lines go out in the files' order as soon as each file and those before it are done, the
+  // lines of the files taken together in one write.
   Progress progress(inputs.size());
   std::uintmax_t bytes_done = 0;
-  for (std::size_t i = 0; i < inputs.size(); ++i) {
-    while (!results.wait_for(i, std::chrono::milliseconds(100)))
+  for (std::size_t i = 0; i < inputs.size();) {
+    if (!results.wait_for(i, kDrain)) {
       progress.update(i, outcome.failures, bytes_done, start);
-    FileResult r = results.take(i);
-    if (!r.converted) ++outcome.failures;
-    bytes_done += inputs[i].bytes;
+      continue;
+    }
+    std::string block;
+    for (FileResult& r : results.take_from(i)) {
+      if (!r.converted) ++outcome.failures;
+      bytes_done += inputs[i++].bytes;
+      for (const std::string& warning : r.warnings) block += warning + '\n';
+      block += r.line + '\n';
+    }
+    block.pop_back();  // the console ends the last line
     progress.before_console_line();
-    for (const std::string& warning : r.warnings) console.line(warning);
-    console.line(r.line);
-    progress.update(i + 1, outcome.failures, bytes_done, start);
+    console.line(block);
+    progress.update(i, outcome.failures, bytes_done, start);
   }
   for (auto& t : threads) t.join();
   progress.clear();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -62,6 +63,13 @@ ProjectState copied_project_state(const ProjectState& opened) {
   return state;
 }
 
+// Each output is synced before its rename, and a thread waits for its sync; with several threads
+// per core, the others convert meanwhile and the syncs of several outputs are in flight at once.
+// A file larger than `kSmallInput` needs one of `cores` slots, so no more large documents are
+// held in memory at once than with one thread per core.
+constexpr std::size_t kThreadsPerCore = 4;
+constexpr std::uintmax_t kSmallInput = 256 * 1024;
+
 // One worker thread's Session, made from the opened project. Its console goes to a buffer that
 // holds what the current file printed.
 struct Worker {
@@ -69,12 +77,7 @@ struct Worker {
   Console console{out};
   Session session{console};
   ParserState opened;
-  // The folders this worker wrote into, and its last file whose SQL text is the query log (the
-  // files a worker takes come in path order, so its latest is its last).
-  std::set<fs::path> output_folders;
-  std::optional<std::size_t> logged;
-  fs::path logged_file;
-  std::string logged_text;
+  std::set<fs::path> output_folders;  // the folders this worker wrote into
 
   explicit Worker(const Session& main) {
     session.folders = main.folders;
@@ -258,20 +261,53 @@ std::map<std::size_t, std::string> output_collisions(const Session& session,
   return refused;
 }
 
-// After the last file: each output folder synced once (the renames made durable, as a one-shot
-// makes its own), and the query log made from the SQL text of the last file in path order whose
-// text is a log, as a run of one-shots one after the other would leave it.
-void finish_outputs(Session& session, const std::vector<std::unique_ptr<Worker>>& workers) {
-  std::set<fs::path> folders;
-  const Worker* last = nullptr;
-  for (const auto& worker : workers) {
-    folders.insert(worker->output_folders.begin(), worker->output_folders.end());
-    if (worker->logged && (!last || *worker->logged > *last->logged)) last = worker.get();
+// The SQL text of the file that is the query log so far: of the files whose text is a log, the
+// last in path order. Only that one text is kept while the workers run.
+class LastLog {
+ public:
+  void offer(std::size_t index, fs::path output, std::string&& text) {
+    std::lock_guard lock(mutex_);
+    if (index_ && *index_ > index) return;
+    index_ = index;
+    output_ = std::move(output);
+    text_ = std::move(text);
   }
+  // After the workers: the query logs cleared once and made from that file, as a run of
+  // one-shots one after the other would leave them.
+  void write(Session& session) const {
+    if (!index_) return;
+    clear_query_logs(session);
+    share_last_insert_query(session, output_, text_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::optional<std::size_t> index_;
+  fs::path output_;
+  std::string text_;
+};
+
+// After the last file: each output folder synced once (the renames made durable, as a one-shot
+// makes its own).
+void sync_output_folders(const std::vector<std::unique_ptr<Worker>>& workers) {
+  std::set<fs::path> folders;
+  for (const auto& worker : workers)
+    folders.insert(worker->output_folders.begin(), worker->output_folders.end());
   for (const fs::path& folder : folders) sync_folder(folder.empty() ? fs::path(".") : folder);
-  if (!last) return;
-  clear_query_logs(session);
-  share_last_insert_query(session, last->logged_file, last->logged_text);
+}
+
+// What a large file's conversion left in a worker's session is let go at once, so that no more
+// large documents stay in memory than there are slots for them.
+void let_go_of_document(Worker& worker) {
+  Session& s = worker.session;
+  s.data = Value::empty_block();
+  s.data_pointer = Value();
+  s.flat_data = Value::empty_map();
+  std::string().swap(s.json_data);
+  std::string().swap(s.full_plain_text_sql);
+  std::string().swap(s.list_of_delete_queries);
+  s.parser_runtime.reset();
+  s.parser_state = opened_parser_state(worker.opened);
 }
 
 }  // namespace
@@ -359,7 +395,9 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
   Results results(inputs.size());
   std::atomic<std::size_t> next{0};
   const unsigned cores = request.workers ? request.workers : usable_cores();
-  const std::size_t thread_count = std::min<std::size_t>(cores, inputs.size());
+  const std::size_t thread_count = std::min<std::size_t>(cores * kThreadsPerCore, inputs.size());
+  std::counting_semaphore<> large_slots(cores);
+  LastLog last_log;
   // The sessions are made here, one after the other: the opened project is only read then.
   std::vector<std::unique_ptr<Worker>> workers;
   for (std::size_t t = 0; t < thread_count; ++t)
@@ -372,6 +410,8 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
         results.put(i, std::move(result));
         continue;
       }
+      const bool large = inputs[i].bytes > kSmallInput;
+      if (large) large_slots.acquire();
       worker.out.str({});
       worker.out.clear();
       worker.session.parser_state = opened_parser_state(worker.opened);
@@ -388,15 +428,17 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
       }
       if (result.converted) {
         worker.output_folders.insert(written.output.parent_path());
-        if (written.log_left) {
-          worker.logged = i;
-          worker.logged_file = std::move(written.output);
-          worker.logged_text = std::move(worker.session.full_plain_text_sql);
-        }
+        if (written.log_left)
+          last_log.offer(i, std::move(written.output),
+                         std::move(worker.session.full_plain_text_sql));
       }
       const std::string printed = worker.out.str();
       if (result.converted) result.warnings = written_text_warnings(inputs[i], printed);
       result.line = result_line(inputs[i], result.converted, printed);
+      if (large) {
+        let_go_of_document(worker);
+        large_slots.release();
+      }
       results.put(i, std::move(result));
     }
   };
@@ -434,7 +476,8 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
   }
   for (auto& t : threads) t.join();
   progress.clear();
-  finish_outputs(session, workers);
+  sync_output_folders(workers);
+  last_log.write(session);
 
   outcome.bytes = bytes_done;
   outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -443,7 +486,7 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
                   "MB/s, {} threads)",
                   outcome.files, outcome.failures, megabytes(outcome.bytes), outcome.seconds,
                   rate(outcome.bytes, outcome.seconds),
-                  std::max<std::size_t>(threads.size(), workers.empty() ? 0 : 1)));
+                  std::clamp<std::size_t>(threads.size(), workers.empty() ? 0 : 1, cores)));
   return outcome;
 }
 

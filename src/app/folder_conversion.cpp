@@ -85,7 +85,7 @@ struct Worker {
     session.config = main.config;
     session.project_state = copied_project_state(main.project_state);
     opened = opened_parser_state(main.parser_state);
-    install_template_detection(session);
+    install_template_detection(session, true);
     session.alert = main.alert;
   }
 };

@@ -68,7 +68,7 @@ ProjectState copied_project_state(const ProjectState& opened) {
 // A file larger than `kSmallInput` needs one of `cores` slots, so no more large documents are
 // held in memory at once than with one thread per core.
 constexpr std::size_t kThreadsPerCore = 4;
-constexpr std::uintmax_t kSmallInput = 256 * 1024;
+constexpr std::uintmax_t kSmallInput = std::uintmax_t{256} * 1024;
 
 // One worker thread's Session, made from the opened project. Its console goes to a buffer that
 // holds what the current file printed.

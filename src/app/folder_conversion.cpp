@@ -14,7 +14,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <semaphore>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -63,11 +62,8 @@ ProjectState copied_project_state(const ProjectState& opened) {
   return state;
 }
 
-// Each output is synced before its rename, and a thread waits for its sync; with several threads
-// per core, the others convert meanwhile and the syncs of several outputs are in flight at once.
-// A file larger than `kSmallInput` needs one of `cores` slots, so no more large documents are
-// held in memory at once than with one thread per core.
-constexpr std::size_t kThreadsPerCore = 4;
+// A document larger than this is let go of as soon as its file is done, so that a worker does
+// not hold it while it converts its next file.
 constexpr std::uintmax_t kSmallInput = std::uintmax_t{256} * 1024;
 
 // One worker thread's Session, made from the opened project. Its console goes to a buffer that
@@ -296,8 +292,7 @@ void sync_output_folders(const std::vector<std::unique_ptr<Worker>>& workers) {
   for (const fs::path& folder : folders) sync_folder(folder.empty() ? fs::path(".") : folder);
 }
 
-// What a large file's conversion left in a worker's session is let go at once, so that no more
-// large documents stay in memory than there are slots for them.
+// What a large file's conversion left in a worker's session is let go at once.
 void let_go_of_document(Worker& worker) {
   Session& s = worker.session;
   s.data = Value::empty_block();
@@ -395,8 +390,7 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
   Results results(inputs.size());
   std::atomic<std::size_t> next{0};
   const unsigned cores = request.workers ? request.workers : usable_cores();
-  const std::size_t thread_count = std::min<std::size_t>(cores * kThreadsPerCore, inputs.size());
-  std::counting_semaphore<> large_slots(cores);
+  const std::size_t thread_count = std::min<std::size_t>(cores, inputs.size());
   LastLog last_log;
   // The sessions are made here, one after the other: the opened project is only read then.
   std::vector<std::unique_ptr<Worker>> workers;
@@ -410,8 +404,6 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
         results.put(i, std::move(result));
         continue;
       }
-      const bool large = inputs[i].bytes > kSmallInput;
-      if (large) large_slots.acquire();
       worker.out.str({});
       worker.out.clear();
       worker.session.parser_state = opened_parser_state(worker.opened);
@@ -435,10 +427,7 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
       const std::string printed = worker.out.str();
       if (result.converted) result.warnings = written_text_warnings(inputs[i], printed);
       result.line = result_line(inputs[i], result.converted, printed);
-      if (large) {
-        let_go_of_document(worker);
-        large_slots.release();
-      }
+      if (inputs[i].bytes > kSmallInput) let_go_of_document(worker);
       results.put(i, std::move(result));
     }
   };
@@ -486,7 +475,7 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
                   "MB/s, {} threads)",
                   outcome.files, outcome.failures, megabytes(outcome.bytes), outcome.seconds,
                   rate(outcome.bytes, outcome.seconds),
-                  std::clamp<std::size_t>(threads.size(), workers.empty() ? 0 : 1, cores)));
+                  std::max<std::size_t>(threads.size(), workers.empty() ? 0 : 1)));
   return outcome;
 }
 

@@ -161,10 +161,9 @@ TEST_F(FolderConversion, QueryLogIsTheLastConvertedFile) {
       EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
 }
 
-// Documents too large to be converted by more workers than there are cores wait for a core's
-// slot, and what one leaves in its worker is let go before the next file: on one core, large and
-// small files in turn give the one-shot's outputs and the last file's query log.
-TEST_F(FolderConversion, LargeDocumentsTakeTurnsAndEqualTheOneShot) {
+// What a large document leaves in its worker is let go before the worker's next file: on one
+// core, large and small files in turn give the one-shot's outputs and the last file's query log.
+TEST_F(FolderConversion, LargeDocumentsAreLetGoAndEqualTheOneShot) {
   std::string large = sample(1);
   const auto lots = large.find("<lots>") + 6;
   const std::string lot = large.substr(lots, large.find("</lots>") - lots);
@@ -310,8 +309,7 @@ TEST_F(FolderConversion, RecursiveOnlyWhenAsked) {
 
 // Template detection runs for each file as in its own process: a choice remembered for the
 // folder after the first file must not decide a later one. The first file is the only invoice
-// and a dozen orders follow, so the worker that took the invoice goes on with an order (a core
-// runs a few workers).
+// and a dozen orders follow: one core, one worker, so they all meet in one Session.
 TEST(FolderConversionDetection, EachFileIsDetectedAfresh) {
   const fs::path fixtures = fs::path(LORVANE_SOURCE_DIR) / "tests" / "fixtures" / "detect";
   testing::TempDir home;

@@ -62,6 +62,10 @@ ProjectState copied_project_state(const ProjectState& opened) {
   return state;
 }
 
+// A document larger than this is let go of as soon as its file is done, so that a worker does
+// not hold it while it converts its next file.
+constexpr std::uintmax_t kSmallInput = std::uintmax_t{256} * 1024;
+
 // One worker thread's Session, made from the opened project. Its console goes to a buffer that
 // holds what the current file printed.
 struct Worker {
@@ -69,11 +73,7 @@ struct Worker {
   Console console{out};
   Session session{console};
   ParserState opened;
-  // The folders this worker wrote into, and its last file whose SQL text is the query log (the
-  // files a worker takes come in path order, so its latest is its last).
-  std::set<fs::path> output_folders;
-  std::optional<std::size_t> logged;
-  fs::path logged_file;
+  std::set<fs::path> output_folders;  // the folders this worker wrote into
 
   explicit Worker(const Session& main) {
     session.folders = main.folders;
@@ -81,7 +81,7 @@ struct Worker {
     session.config = main.config;
     session.project_state = copied_project_state(main.project_state);
     opened = opened_parser_state(main.parser_state);
-    install_template_detection(session);
+    install_template_detection(session, true);
     session.alert = main.alert;
   }
 };
@@ -140,32 +140,42 @@ struct FileResult {
   std::string line;
 };
 
-// What the workers hand to the printing thread.
+// What the workers hand to the printing thread. The printer is not woken per file: it looks
+// for finished files every `kDrain` and takes all that are in, in order, so a run on one core
+// does not switch threads twice per file. Only the last file to finish wakes it at once.
+constexpr std::chrono::milliseconds kDrain{50};
+
 class Results {
  public:
-  explicit Results(std::size_t n) : results_(n) {}
+  explicit Results(std::size_t n) : results_(n), pending_(n) {}
   void put(std::size_t i, FileResult r) {
+    bool last = false;
     {
       std::lock_guard lock(mutex_);
       results_[i] = std::move(r);
       results_[i].done = true;
+      last = --pending_ == 0;
     }
-    ready_.notify_one();
+    if (last) ready_.notify_one();
   }
   // Waits until result `i` is in, or the wait times out; true when it is in.
   bool wait_for(std::size_t i, std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
     return ready_.wait_for(lock, timeout, [&] { return results_[i].done; });
   }
-  FileResult take(std::size_t i) {
+  // Moves out the results from `i` on that are in, up to the first that is not.
+  std::vector<FileResult> take_from(std::size_t i) {
+    std::vector<FileResult> taken;
     std::lock_guard lock(mutex_);
-    return std::move(results_[i]);
+    for (; i < results_.size() && results_[i].done; ++i) taken.push_back(std::move(results_[i]));
+    return taken;
   }
 
  private:
   std::mutex mutex_;
   std::condition_variable ready_;
   std::vector<FileResult> results_;
+  std::size_t pending_;
 };
 
 double megabytes(std::uintmax_t bytes) {
@@ -247,20 +257,50 @@ std::map<std::size_t, std::string> output_collisions(const Session& session,
   return refused;
 }
 
-// After the last file: each output folder synced once (the renames made durable, as a one-shot
-// makes its own), and the query log made from the SQL text of the last file in path order whose
-// text is a log, as a run of one-shots one after the other would leave it.
-void finish_outputs(Session& session, const std::vector<std::unique_ptr<Worker>>& workers) {
-  std::set<fs::path> folders;
-  const Worker* last = nullptr;
-  for (const auto& worker : workers) {
-    folders.insert(worker->output_folders.begin(), worker->output_folders.end());
-    if (worker->logged && (!last || *worker->logged > *last->logged)) last = worker.get();
+// The output file that is the query log so far: of the files whose text is a log, the last in
+// path order.
+class LastLog {
+ public:
+  void offer(std::size_t index, fs::path output) {
+    std::lock_guard lock(mutex_);
+    if (index_ && *index_ > index) return;
+    index_ = index;
+    output_ = std::move(output);
   }
+  // After the workers: the query logs cleared once and made from that file, as a run of
+  // one-shots one after the other would leave them.
+  void write(Session& session) const {
+    if (!index_) return;
+    clear_query_logs(session);
+    share_last_insert_query(session, output_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::optional<std::size_t> index_;
+  fs::path output_;
+};
+
+// After the last file: each output folder synced once (the renames made durable, as a one-shot
+// makes its own).
+void sync_output_folders(const std::vector<std::unique_ptr<Worker>>& workers) {
+  std::set<fs::path> folders;
+  for (const auto& worker : workers)
+    folders.insert(worker->output_folders.begin(), worker->output_folders.end());
   for (const fs::path& folder : folders) sync_folder(folder.empty() ? fs::path(".") : folder);
-  if (!last) return;
-  clear_query_logs(session);
-  share_last_insert_query(session, last->logged_file);
+}
+
+// What a large file's conversion left in a worker's session is let go at once.
+void let_go_of_document(Worker& worker) {
+  Session& s = worker.session;
+  s.data = Value::empty_block();
+  s.data_pointer = Value();
+  s.flat_data = Value::empty_map();
+  std::string().swap(s.json_data);
+  std::string().swap(s.full_plain_text_sql);
+  std::string().swap(s.list_of_delete_queries);
+  s.parser_runtime.reset();
+  s.parser_state = opened_parser_state(worker.opened);
 }
 
 }  // namespace
@@ -349,6 +389,7 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
   std::atomic<std::size_t> next{0};
   const unsigned cores = request.workers ? request.workers : usable_cores();
   const std::size_t thread_count = std::min<std::size_t>(cores, inputs.size());
+  LastLog last_log;
   // The sessions are made here, one after the other: the opened project is only read then.
   std::vector<std::unique_ptr<Worker>> workers;
   for (std::size_t t = 0; t < thread_count; ++t)
@@ -377,14 +418,12 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
       }
       if (result.converted) {
         worker.output_folders.insert(written.output.parent_path());
-        if (written.log_left) {
-          worker.logged = i;
-          worker.logged_file = std::move(written.output);
-        }
+        if (written.log_left) last_log.offer(i, std::move(written.output));
       }
       const std::string printed = worker.out.str();
       if (result.converted) result.warnings = written_text_warnings(inputs[i], printed);
       result.line = result_line(inputs[i], result.converted, printed);
+      if (inputs[i].bytes > kSmallInput) let_go_of_document(worker);
       results.put(i, std::move(result));
     }
   };
@@ -399,23 +438,31 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
   }
   if (threads.empty() && !workers.empty()) work(*workers.front());  // no thread at all: here
 
-  // Lines go out in the files' order as soon as each file and those before it are done.
+  // Lines go out in the files' order as soon as each file and those before it are done, the
+  // lines of the files taken together in one write.
   Progress progress(inputs.size());
   std::uintmax_t bytes_done = 0;
-  for (std::size_t i = 0; i < inputs.size(); ++i) {
-    while (!results.wait_for(i, std::chrono::milliseconds(100)))
+  for (std::size_t i = 0; i < inputs.size();) {
+    if (!results.wait_for(i, kDrain)) {
       progress.update(i, outcome.failures, bytes_done, start);
-    FileResult r = results.take(i);
-    if (!r.converted) ++outcome.failures;
-    bytes_done += inputs[i].bytes;
+      continue;
+    }
+    std::string block;
+    for (FileResult& r : results.take_from(i)) {
+      if (!r.converted) ++outcome.failures;
+      bytes_done += inputs[i++].bytes;
+      for (const std::string& warning : r.warnings) block += warning + '\n';
+      block += r.line + '\n';
+    }
+    block.pop_back();  // the console ends the last line
     progress.before_console_line();
-    for (const std::string& warning : r.warnings) console.line(warning);
-    console.line(r.line);
-    progress.update(i + 1, outcome.failures, bytes_done, start);
+    console.line(block);
+    progress.update(i, outcome.failures, bytes_done, start);
   }
   for (auto& t : threads) t.join();
   progress.clear();
-  finish_outputs(session, workers);
+  sync_output_folders(workers);
+  last_log.write(session);
 
   outcome.bytes = bytes_done;
   outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();

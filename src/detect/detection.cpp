@@ -12,6 +12,7 @@ namespace {
 
 class MorphologyDetection : public TemplateDetection {
  public:
+  explicit MorphologyDetection(bool project_files_kept) : files_(project_files_kept) {}
   bool if_known_morphology(Session& session) override {
     return lorvane::if_known_morphology(session);
   }
@@ -25,8 +26,8 @@ class MorphologyDetection : public TemplateDetection {
 
 }  // namespace
 
-void install_template_detection(Session& session) {
-  session.template_detection = std::make_shared<MorphologyDetection>();
+void install_template_detection(Session& session, bool project_files_kept) {
+  session.template_detection = std::make_shared<MorphologyDetection>(project_files_kept);
 }
 
 }  // namespace lorvane

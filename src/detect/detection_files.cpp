@@ -38,6 +38,8 @@ void DetectionFiles::load(Session& session) {
 }
 
 bool DetectionFiles::templates_current(const Session& session) {
+  if (kept_for_run_ && templates_.stamp)
+    return same_map(session.project_state.data_templates, templates_in_use_);
   const auto paths = paths_of(session);
   if (!paths || !templates_.stamp) return false;
   const std::filesystem::path file = paths->data_templates();
@@ -67,6 +69,7 @@ void DetectionFiles::load_templates(Session& session) {
 void DetectionFiles::load_rules(Session& session, Kept& kept, RuleFile file) {
   const auto paths = paths_of(session);
   Value& in_use = rule_map(session.project_state, file);
+  if (kept_for_run_ && kept.stamp && same_map(in_use, kept.value)) return;
   if (paths && kept.stamp) {
     const std::filesystem::path path = paths->rule_file(file);
     if (path.string() == kept.path && same_map(in_use, kept.value) && stamp_of(path) == kept.stamp)

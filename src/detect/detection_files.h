@@ -2,7 +2,9 @@
 // detection fills a copy of them) and the matching and casting rules. They are read once and
 // kept while each file's stamp (device, inode, size, modification time) stays the same; a file
 // that changed, or a map that something else replaced since, is read again through the
-// project's loaders, which print a broken file's problem once until the file changes.
+// project's loaders, which print a broken file's problem once until the file changes. Kept
+// for the session's run, the files read at the first document stand for every later one, and
+// no file is looked at again (a folder run converts every file from the project as opened).
 #pragma once
 
 #include <optional>
@@ -16,6 +18,8 @@ namespace lorvane {
 
 class DetectionFiles {
  public:
+  explicit DetectionFiles(bool kept_for_run = false) : kept_for_run_(kept_for_run) {}
+
   // Leaves in session.project_state the data templates, a fresh detection copy of them, the
   // matching rules and the casting rules, as reading the files anew would.
   void load(Session& session);
@@ -31,6 +35,7 @@ class DetectionFiles {
   void load_templates(Session& session);
   void load_rules(Session& session, Kept& kept, RuleFile file);
 
+  bool kept_for_run_;
   Kept templates_;
   Value templates_in_use_;  // the templates map handed to the session last time
   Kept matching_;

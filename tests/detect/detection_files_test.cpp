@@ -36,12 +36,12 @@ struct KeptFiles : ::testing::Test {
     session.config.use_same_morphology_for_all_files_in_folder = false;
   }
 
-  std::string selected_for(const std::string& xml_name) {
+  std::string selected_for(const std::string& xml_name, DetectionFiles* with = nullptr) {
     const fs::path file = home.path() / "in" / xml_name;
     fs::create_directories(file.parent_path());
     fs::copy_file(kFixtures / "xml" / xml_name, file, fs::copy_options::overwrite_existing);
     session.parser_state.file_full_path = file.string();
-    EXPECT_FALSE(morphology_analize(session, &files).has_value());
+    EXPECT_FALSE(morphology_analize(session, with ? with : &files).has_value());
     return session.parser_state.section_name.spelling() + "/" +
            session.parser_state.sub_section_name.spelling();
   }
@@ -97,6 +97,26 @@ TEST_F(KeptFiles, AnEditedFileOrAReplacedMapIsReadAgain) {
   const fs::path templates = project / "templates" / "data-templates.lvb";
   rewrite(templates, "orders: #(\n    only_note: #(\n        note: none\n    )\n)\n");
   EXPECT_EQ(selected_for("order_1.xml"), "orders/only_note");
+}
+
+// Kept for a run, the files read at the first document decide every later one: an edit waits
+// for the next run, while a map something else replaced is still not taken for the kept one.
+TEST_F(KeptFiles, KeptForTheRunAnEditWaitsForTheNextRun) {
+  DetectionFiles run{true};
+  EXPECT_EQ(selected_for("order_1.xml", &run), "orders/order_v2");
+  const Map* rules = &session.project_state.tags_matching_rules.as_map();
+  rewrite(matching_rules(),
+          "orders: #(\n    note: [\"order note\"]\n)\ninvoices: #(\n"
+          "    invoice_no: [\"order number\"]\n    amount: [\"order total\"]\n"
+          "    payer: [\"order customer\"]\n)\n");
+  rewrite(project / "templates" / "data-templates.lvb",
+          "orders: #(\n    only_note: #(\n        note: none\n    )\n)\n");
+  EXPECT_EQ(selected_for("order_1.xml", &run), "orders/order_v2");
+  EXPECT_EQ(&session.project_state.tags_matching_rules.as_map(), rules);
+  EXPECT_EQ(selected_for("invoice_1.xml", &run), "invoices/invoice_ext");
+
+  session.project_state.tags_matching_rules = Value::empty_map();
+  EXPECT_EQ(selected_for("order_1.xml", &run), "invoices/invoice_ext");
 }
 
 TEST_F(KeptFiles, ABrokenFileIsReportedOnceUntilItChanges) {

@@ -161,6 +161,46 @@ TEST_F(FolderConversion, QueryLogIsTheLastConvertedFile) {
       EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
 }
 
+// What a large document leaves in its worker is let go before the worker's next file: on one
+// core, large and small files in turn give the one-shot's outputs and the last file's query log.
+TEST_F(FolderConversion, LargeDocumentsAreLetGoAndEqualTheOneShot) {
+  std::string large = sample(1);
+  const auto lots = large.find("<lots>") + 6;
+  const std::string lot = large.substr(lots, large.find("</lots>") - lots);
+  const auto numbered = lot.find("number=\"1\"") + 8;
+  std::string many;
+  for (int n = 2; many.size() < 300 * 1024; ++n)
+    many += lot.substr(0, numbered) + std::to_string(n) + lot.substr(numbered + 1);
+  large.insert(lots, many);
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"a", large}, {"b", sample(2)}, {"c", large}, {"d", large}, {"e", sample(1)}};
+  const fs::path one_shot = home.path() / "one";
+  fs::create_directories(one_shot);
+  for (const auto& [name, text] : files) {
+    write_text(in() / (name + ".xml"), text);
+    auto r = run({"-noui", "-file=" + (in() / (name + ".xml")).string(), "-format=sql",
+                  "-outfolder=" + one_shot.string()});
+    ASSERT_EQ(r.exit_status, 0) << r.output;
+  }
+  const fs::path queries = home.path() / "Lorvane" / "logs" / "queries";
+
+  testing::RunOptions options;
+  options.env["HOME"] = home.path().string();
+  options.working_directory = home.path();
+  auto r = testing::run_program(
+      "/usr/bin/taskset",
+      {"-c", "0", kProgram.string(), "-proj=demo", "-noui", "-folder=" + in().string(),
+       "-format=sql", "-outfolder=" + out().string()},
+      options);
+  ASSERT_EQ(r.exit_status, 0) << r.output << r.errors;
+  EXPECT_TRUE(summary(r).starts_with("Folder conversion: 5 files, 0 failed, ")) << r.output;
+  EXPECT_NE(summary(r).find("1 threads)"), std::string::npos) << r.output;
+  EXPECT_EQ(per_file_lines(r).size(), files.size()) << r.output;
+  EXPECT_EQ(contents_of(out()), contents_of(one_shot));
+  EXPECT_GT(fs::file_size(out() / "d.sql"), 10 * fs::file_size(out() / "e.sql"));
+  EXPECT_EQ(read_text(queries / "last-insert-query.txt"), read_text(out() / "e.sql"));
+}
+
 // Failures of single files: each gets one line naming it, the others still convert, and the
 // run ends with status 1. Two inputs whose outputs would have the same name: the first in order
 // keeps it, the second is refused instead of overwriting it.
@@ -268,8 +308,8 @@ TEST_F(FolderConversion, RecursiveOnlyWhenAsked) {
 }
 
 // Template detection runs for each file as in its own process: a choice remembered for the
-// folder after the first file must not decide the second (one worker, so both meet in one
-// Session).
+// folder after the first file must not decide a later one. The first file is the only invoice
+// and a dozen orders follow: one core, one worker, so they all meet in one Session.
 TEST(FolderConversionDetection, EachFileIsDetectedAfresh) {
   const fs::path fixtures = fs::path(LORVANE_SOURCE_DIR) / "tests" / "fixtures" / "detect";
   testing::TempDir home;
@@ -282,13 +322,17 @@ TEST(FolderConversionDetection, EachFileIsDetectedAfresh) {
   write_text(project / "config.txt", config);
   const fs::path in = home.path() / "in", one = home.path() / "one", all = home.path() / "all";
   for (const auto& f : {in, one, all}) fs::create_directories(f);
-  for (const char* xml : {"order_1.xml", "invoice_1.xml"})
-    fs::copy_file(fixtures / "xml" / xml, in / xml);
+  std::vector<std::string> names = {"invoice_1.xml"};
+  fs::copy_file(fixtures / "xml" / "invoice_1.xml", in / names.back());
+  for (int i = 10; i < 22; ++i) {
+    names.push_back("order_" + std::to_string(i) + ".xml");
+    fs::copy_file(fixtures / "xml" / "order_1.xml", in / names.back());
+  }
 
   testing::RunOptions options;
   options.env["HOME"] = home.path().string();
   options.working_directory = home.path();
-  for (const char* xml : {"order_1.xml", "invoice_1.xml"}) {
+  for (const std::string& xml : names) {
     auto r = testing::run_program(kProgram,
                                   {"-proj=detproj", "-noui", "-file=" + (in / xml).string(),
                                    "-format=sql", "-outfolder=" + one.string()},
@@ -301,6 +345,7 @@ TEST(FolderConversionDetection, EachFileIsDetectedAfresh) {
                             "-folder=" + in.string(), "-format=sql", "-outfolder=" + all.string()},
                            options);
   ASSERT_EQ(r.exit_status, 0) << r.output << r.errors;
+  EXPECT_NE(r.output.find("13 files, 0 failed"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("1 threads)"), std::string::npos) << r.output;
   EXPECT_EQ(contents_of(all), contents_of(one));
   EXPECT_NE(read_text(all / "invoice_1.sql").find("INSERT INTO invoice_ext "), std::string::npos);

@@ -45,9 +45,15 @@ ErrorValue write_error(const std::filesystem::path& file, const char* step, int 
                     "): " + std::strerror(error_number));
 }
 
+// A temporary file's suffix. The generator is seeded from the system's random source once per
+// thread (opening that source per file was a visible cost of a folder run); the process id is
+// mixed in, so a forked process that inherited the state still makes names of its own.
 std::string random_suffix() {
-  std::random_device device;
-  std::uint64_t bits = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+  thread_local std::mt19937_64 generator = [] {
+    std::random_device device;
+    return std::mt19937_64((static_cast<std::uint64_t>(device()) << 32) ^ device());
+  }();
+  const std::uint64_t bits = generator() ^ (static_cast<std::uint64_t>(::getpid()) << 40);
   char buffer[24];
   std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(bits));
   return buffer;

@@ -85,13 +85,19 @@ class AtomicFileWriter {
 
  private:
   bool open();
+  bool open_named();
   bool fail(const char* step);
+  bool place_unnamed();
 
   std::filesystem::path file_;
-  std::filesystem::path temp_;
+  std::filesystem::path temp_;  // the named temporary file; empty for an unnamed one
   bool owner_only_;
   bool sync_parent_;
   int fd_ = -1;
+  // The temporary file has no name in the folder until commit() links it as `file_` (where the
+  // file system can make such files): nothing of it is ever seen under another name, and the
+  // folder is not changed until the end.
+  bool unnamed_ = false;
   bool committed_ = false;
   MaybeError failure_;
 };

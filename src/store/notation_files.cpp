@@ -101,13 +101,34 @@ AtomicFileWriter::~AtomicFileWriter() {
 
 bool AtomicFileWriter::fail(const char* step) {
   const int saved = errno;
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  // An unnamed file stays open: its text is only reachable through the descriptor (read_back).
+  if (fd_ >= 0 && !unnamed_) {
+    ::close(fd_);
+    fd_ = -1;
+  }
   failure_ = write_error(file_, step, saved);
   return false;
 }
 
 bool AtomicFileWriter::open() {
+  std::filesystem::path folder = file_.parent_path();
+  if (folder.empty()) folder = ".";
+  // An unnamed file is linked in through its /proc entry, which needs /proc mounted; it is open
+  // for reading too, so that after a failure its text can be read back (read_back).
+  static const bool can_link_unnamed = ::access("/proc/self/fd", X_OK) == 0;
+  if (can_link_unnamed)
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, owner_only_ ? 0600 : 0666);
+  if (fd_ >= 0) {
+    unnamed_ = true;
+    if (owner_only_ && ::fchmod(fd_, 0600) != 0) return fail("chmod");
+    return true;  // an old file's permissions are taken at commit, when one is there
+  }
+  // No such files on this file system (or the folder is missing): a named temporary file, whose
+  // creation reports the folder's problem.
+  return open_named();
+}
+
+bool AtomicFileWriter::open_named() {
   std::filesystem::path folder = file_.parent_path();
   if (folder.empty()) folder = ".";
   for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
@@ -133,6 +154,39 @@ bool AtomicFileWriter::open() {
   return true;
 }
 
+// Gives the synced unnamed file its name. Where no file has that name it is linked straight in
+// (one change of the folder); otherwise it takes the old file's permissions, is linked under a
+// temporary name and renamed over the old file, as a named temporary file would be.
+bool AtomicFileWriter::place_unnamed() {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, file_.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return true;
+  if (errno != EEXIST) return fail("rename");
+  struct stat old_status {};
+  if (!owner_only_ && ::stat(file_.c_str(), &old_status) == 0 && S_ISREG(old_status.st_mode) &&
+      ::fchmod(fd_, old_status.st_mode & 07777) != 0)
+    return fail("chmod");
+  std::filesystem::path folder = file_.parent_path();
+  if (folder.empty()) folder = ".";
+  for (int attempt = 0; attempt < 16 && temp_.empty(); ++attempt) {
+    temp_ = folder / ("." + file_.filename().string() + ".tmp-" + random_suffix());
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp_.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+    const int saved = errno;
+    temp_.clear();
+    if (saved != EEXIST) {
+      errno = saved;
+      return fail("rename");
+    }
+  }
+  if (temp_.empty()) {
+    errno = EEXIST;
+    return fail("rename");
+  }
+  if (::rename(temp_.c_str(), file_.c_str()) != 0) return fail("rename");
+  temp_.clear();
+  return true;
+}
+
 bool AtomicFileWriter::write(std::string_view piece) {
   if (failure_ || committed_) return false;
   if (fd_ < 0 && !open()) return false;
@@ -149,11 +203,20 @@ MaybeError AtomicFileWriter::commit() {
     return failure_;
   };
   if (::fsync(fd_) != 0) return failed_at("sync");
-  const int closing = ::close(fd_);
-  fd_ = -1;
-  if (closing != 0) return failed_at("close");
-  if (::rename(temp_.c_str(), file_.c_str()) != 0) return failed_at("rename");
-  committed_ = true;
+  if (unnamed_) {
+    if (!place_unnamed()) return failure_;
+    committed_ = true;
+    const int closing = ::close(fd_);
+    fd_ = -1;
+    // The file is complete and in place; the descriptor's end tells nothing about its text.
+    (void)closing;
+  } else {
+    const int closing = ::close(fd_);
+    fd_ = -1;
+    if (closing != 0) return failed_at("close");
+    if (::rename(temp_.c_str(), file_.c_str()) != 0) return failed_at("rename");
+    committed_ = true;
+  }
 
   // Make the rename itself durable; a failure here leaves a complete file either way.
   if (sync_parent_) {
@@ -165,6 +228,17 @@ MaybeError AtomicFileWriter::commit() {
 
 std::optional<std::string> AtomicFileWriter::read_back(std::size_t bytes) const {
   if (bytes == 0) return std::string();
+  if (unnamed_ && fd_ >= 0) {
+    std::string text(bytes, '\0');
+    std::size_t got = 0;
+    while (got < bytes) {
+      const ssize_t n = ::pread(fd_, text.data() + got, bytes - got, static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return std::nullopt;
+      got += static_cast<std::size_t>(n);
+    }
+    return text;
+  }
   if (temp_.empty()) return std::nullopt;
   std::ifstream in(temp_, std::ios::binary);
   std::string text(bytes, '\0');

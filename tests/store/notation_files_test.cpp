@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +94,32 @@ TEST(NotationFiles, AtomicWriteReplacesAndKeepsOrSetsPermissions) {
   ASSERT_FALSE(write_file_atomically(fresh, "x", true));
   EXPECT_EQ(mode_of(fresh), 0600u);
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"config.txt", "fresh.txt"}));
+}
+
+// Where the file system makes unnamed files, a text written in pieces is seen in the folder only
+// once committed, under its own name, and a writer that goes without committing leaves nothing.
+TEST(NotationFiles, APieceWriterShowsNothingBeforeItsCommit) {
+  TempDir dir;
+  const int probe = ::open(dir.path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (probe < 0) GTEST_SKIP() << "this file system makes no unnamed files";
+  ::close(probe);
+  write_text(dir / "old.sql", "old");
+  {
+    AtomicFileWriter dropped(dir / "dropped.sql");
+    ASSERT_TRUE(dropped.write("half"));
+  }
+  AtomicFileWriter writer(dir / "new.sql");
+  AtomicFileWriter replacing(dir / "old.sql");
+  ASSERT_TRUE(writer.write("one "));
+  ASSERT_TRUE(replacing.write("replaced"));
+  ASSERT_TRUE(writer.write("two"));
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"old.sql"});
+  EXPECT_EQ(writer.read_back(7), "one two");
+  ASSERT_FALSE(writer.commit());
+  ASSERT_FALSE(replacing.commit());
+  EXPECT_EQ(read_text(dir / "new.sql"), "one two");
+  EXPECT_EQ(read_text(dir / "old.sql"), "replaced");
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"new.sql", "old.sql"}));
 }
 
 TEST(NotationFiles, FailedWritesReportAndLeaveTheOldFile) {

@@ -1,7 +1,9 @@
 #include "app/folder_conversion.h"
 
 #include <fmt/format.h>
+#include <linux/magic.h>
 #include <sched.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <exception>
 #include <map>
@@ -68,12 +69,19 @@ ProjectState copied_project_state(const ProjectState& opened) {
 // not hold it while it converts its next file.
 constexpr std::uintmax_t kSmallInput = std::uintmax_t{256} * 1024;
 
-// The threads that sync and rename the outputs: enough to keep the disk busy while the workers
-// convert, without crowding the output folder's lock.
+// The threads that sync and rename the outputs: two per core (at least 4, at most 32), so that
+// the disk has syncs to work on while the workers convert; more did not go faster here.
 unsigned placer_threads(unsigned cores) {
-  if (const char* env = std::getenv("LORVANE_PLACERS"))
-    return static_cast<unsigned>(std::atoi(env));
-  return std::clamp(cores, 2u, 8u);
+  return std::clamp(2 * cores, 4u, 32u);
+}
+
+// Whether the file system of `folder` keeps its files in memory only (tmpfs, ramfs): a sync
+// there returns at once, so handing its outputs to another thread would only cost thread
+// switches and more threads on the folder's lock.
+bool syncs_cost_nothing(const fs::path& folder) {
+  struct statfs status {};
+  if (::statfs(folder.empty() ? "." : folder.c_str(), &status) != 0) return false;
+  return status.f_type == TMPFS_MAGIC || status.f_type == RAMFS_MAGIC;
 }
 
 // One worker thread's Session, made from the opened project. Its console goes to a buffer that
@@ -84,6 +92,8 @@ struct Worker {
   Session session{console};
   ParserState opened;
   std::set<fs::path> output_folders;  // the folders this worker wrote into
+  // The output folder of the last file and whether its outputs go to the sync threads.
+  std::optional<std::pair<fs::path, bool>> placing_folder;
 
   explicit Worker(const Session& main) {
     session.folders = main.folders;
@@ -539,7 +549,13 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
       one.output_folder = inputs[i].output_folder;
       one.format = request.format;
       BatchConversion written;
-      written.place_later = place_later;
+      if (place_later) {
+        const fs::path output_folder = inputs[i].output_folder ? fs::path(*inputs[i].output_folder)
+                                                               : inputs[i].file.parent_path();
+        if (!worker.placing_folder || worker.placing_folder->first != output_folder)
+          worker.placing_folder.emplace(output_folder, !syncs_cost_nothing(output_folder));
+        written.place_later = worker.placing_folder->second;
+      }
       bool converted = false;
       try {
         converted = convert_file_of_batch(worker.session, one, written);

@@ -319,36 +319,41 @@ struct Unplaced {
 // Syncing an output costs the disk a millisecond or more. The workers hand their written outputs
 // to a few threads of their own that sync and rename them, so a worker converts its next file
 // meanwhile; a file's result goes to the printer once its output is in place. At most
-// `max_waiting` outputs wait (each holds an open file), then a worker waits for a place.
+// `max_waiting` outputs wait (each holds an open file), then a worker waits for a place. The
+// threads are made when the first output is handed over.
 class Placer {
  public:
   Placer(const Session& main, const std::vector<FolderInput>& inputs, Results& results,
-         LastLog& last_log, std::size_t max_waiting)
+         LastLog& last_log, unsigned thread_count, std::size_t max_waiting)
       : main_(main),
         inputs_(inputs),
         results_(results),
         last_log_(last_log),
+        thread_count_(thread_count),
         max_waiting_(max_waiting) {}
   Placer(const Placer&) = delete;
   Placer& operator=(const Placer&) = delete;
   ~Placer() { stop(); }
 
-  // Starts up to `count` threads; false when none could be made (then nothing is handed over).
-  bool start(unsigned count) {
-    for (unsigned t = 0; t < count; ++t) {
-      try {
-        threads_.emplace_back([this] { run(); });
-      } catch (const std::system_error&) {
-        break;
+  // Hands the output over (its batch is then moved out), starting the threads with the first;
+  // false when no thread could be made: the caller places it.
+  bool hand_over(std::size_t index, BatchConversion& batch, std::string printed) {
+    std::unique_lock lock(mutex_);
+    if (!started_) {
+      started_ = true;
+      for (unsigned t = 0; t < thread_count_; ++t) {
+        try {
+          threads_.emplace_back([this] { run(); });
+        } catch (const std::system_error&) {
+          break;
+        }
       }
     }
-    return !threads_.empty();
-  }
-  void hand_over(Unplaced job) {
-    std::unique_lock lock(mutex_);
+    if (threads_.empty()) return false;
     has_room_.wait(lock, [&] { return waiting_.size() < max_waiting_; });
-    waiting_.push_back(std::move(job));
+    waiting_.push_back(Unplaced{index, std::move(batch), std::move(printed)});
     if (idle_ > 0) has_work_.notify_one();
+    return true;
   }
   // Waits for every output handed over to be placed, and ends the threads.
   void stop() {
@@ -404,12 +409,14 @@ class Placer {
   const std::vector<FolderInput>& inputs_;
   Results& results_;
   LastLog& last_log_;
+  unsigned thread_count_;
   std::size_t max_waiting_;
   std::mutex mutex_;
   std::condition_variable has_work_;
   std::condition_variable has_room_;
   std::deque<Unplaced> waiting_;
   unsigned idle_ = 0;
+  bool started_ = false;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
   std::set<fs::path> folders_;
@@ -530,9 +537,8 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
   for (std::size_t t = 0; t < thread_count; ++t)
     workers.push_back(std::make_unique<Worker>(session));
   const unsigned placing = request.placers ? request.placers : placer_threads(cores);
-  Placer placer(session, inputs, results, last_log,
+  Placer placer(session, inputs, results, last_log, placing,
                 2 * std::max<std::size_t>(placing, thread_count));
-  const bool place_later = placer.start(placing);
   auto work = [&](Worker& worker) {
     for (std::size_t i; (i = next.fetch_add(1)) < inputs.size();) {
       if (auto it = refused.find(i); it != refused.end()) {
@@ -549,13 +555,11 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
       one.output_folder = inputs[i].output_folder;
       one.format = request.format;
       BatchConversion written;
-      if (place_later) {
-        const fs::path output_folder = inputs[i].output_folder ? fs::path(*inputs[i].output_folder)
-                                                               : inputs[i].file.parent_path();
-        if (!worker.placing_folder || worker.placing_folder->first != output_folder)
-          worker.placing_folder.emplace(output_folder, !syncs_cost_nothing(output_folder));
-        written.place_later = worker.placing_folder->second;
-      }
+      const fs::path output_folder = inputs[i].output_folder ? fs::path(*inputs[i].output_folder)
+                                                             : inputs[i].file.parent_path();
+      if (!worker.placing_folder || worker.placing_folder->first != output_folder)
+        worker.placing_folder.emplace(output_folder, !syncs_cost_nothing(output_folder));
+      written.place_later = worker.placing_folder->second;
       bool converted = false;
       try {
         converted = convert_file_of_batch(worker.session, one, written);
@@ -565,8 +569,8 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
       }
       if (inputs[i].bytes > kSmallInput) let_go_of_document(worker);
       if (converted && written.unplaced) {
-        placer.hand_over(Unplaced{i, std::move(written), worker.out.str()});
-        continue;
+        if (placer.hand_over(i, written, worker.out.str())) continue;
+        converted = place_batch_output(worker.session, written);
       }
       if (converted) {
         worker.output_folders.insert(written.output.parent_path());

@@ -1,7 +1,9 @@
 #include "app/folder_conversion.h"
 
 #include <fmt/format.h>
+#include <linux/magic.h>
 #include <sched.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <map>
 #include <memory>
@@ -66,6 +69,21 @@ ProjectState copied_project_state(const ProjectState& opened) {
 // not hold it while it converts its next file.
 constexpr std::uintmax_t kSmallInput = std::uintmax_t{256} * 1024;
 
+// The threads that sync and rename the outputs: two per core (at least 4, at most 32), so that
+// the disk has syncs to work on while the workers convert; more did not go faster here.
+unsigned placer_threads(unsigned cores) {
+  return std::clamp(2 * cores, 4u, 32u);
+}
+
+// Whether the file system of `folder` keeps its files in memory only (tmpfs, ramfs): a sync
+// there returns at once, so handing its outputs to another thread would only cost thread
+// switches and more threads on the folder's lock.
+bool syncs_cost_nothing(const fs::path& folder) {
+  struct statfs status {};
+  if (::statfs(folder.empty() ? "." : folder.c_str(), &status) != 0) return false;
+  return status.f_type == TMPFS_MAGIC || status.f_type == RAMFS_MAGIC;
+}
+
 // One worker thread's Session, made from the opened project. Its console goes to a buffer that
 // holds what the current file printed.
 struct Worker {
@@ -74,6 +92,8 @@ struct Worker {
   Session session{console};
   ParserState opened;
   std::set<fs::path> output_folders;  // the folders this worker wrote into
+  // The output folder of the last file and whether its outputs go to the sync threads.
+  std::optional<std::pair<fs::path, bool>> placing_folder;
 
   explicit Worker(const Session& main) {
     session.folders = main.folders;
@@ -139,6 +159,14 @@ struct FileResult {
   std::vector<std::string> warnings;  // printed before the file's line
   std::string line;
 };
+
+FileResult file_result(const FolderInput& input, bool converted, const std::string& printed) {
+  FileResult result;
+  result.converted = converted;
+  if (converted) result.warnings = written_text_warnings(input, printed);
+  result.line = result_line(input, converted, printed);
+  return result;
+}
 
 // What the workers hand to the printing thread. The printer is not woken per file: it looks
 // for finished files every `kDrain` and takes all that are in, in order, so a run on one core
@@ -281,10 +309,124 @@ class LastLog {
   fs::path output_;
 };
 
+// An output written to its temporary file, waiting to be synced and renamed.
+struct Unplaced {
+  std::size_t index = 0;
+  BatchConversion batch;
+  std::string printed;  // what its conversion printed
+};
+
+// Syncing an output costs the disk a millisecond or more. The workers hand their written outputs
+// to a few threads of their own that sync and rename them, so a worker converts its next file
+// meanwhile; a file's result goes to the printer once its output is in place. At most
+// `max_waiting` outputs wait (each holds an open file), then a worker waits for a place. The
+// threads are made when the first output is handed over.
+class Placer {
+ public:
+  Placer(const Session& main, const std::vector<FolderInput>& inputs, Results& results,
+         LastLog& last_log, unsigned thread_count, std::size_t max_waiting)
+      : main_(main),
+        inputs_(inputs),
+        results_(results),
+        last_log_(last_log),
+        thread_count_(thread_count),
+        max_waiting_(max_waiting) {}
+  Placer(const Placer&) = delete;
+  Placer& operator=(const Placer&) = delete;
+  ~Placer() { stop(); }
+
+  // Hands the output over (its batch is then moved out), starting the threads with the first;
+  // false when no thread could be made: the caller places it.
+  bool hand_over(std::size_t index, BatchConversion& batch, std::string printed) {
+    std::unique_lock lock(mutex_);
+    if (!started_) {
+      started_ = true;
+      for (unsigned t = 0; t < thread_count_; ++t) {
+        try {
+          threads_.emplace_back([this] { run(); });
+        } catch (const std::system_error&) {
+          break;
+        }
+      }
+    }
+    if (threads_.empty()) return false;
+    has_room_.wait(lock, [&] { return waiting_.size() < max_waiting_; });
+    waiting_.push_back(Unplaced{index, std::move(batch), std::move(printed)});
+    if (idle_ > 0) has_work_.notify_one();
+    return true;
+  }
+  // Waits for every output handed over to be placed, and ends the threads.
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    has_work_.notify_all();
+    for (auto& t : threads_) t.join();
+    threads_.clear();
+  }
+  // The folders outputs were placed in (after stop()).
+  const std::set<fs::path>& output_folders() const { return folders_; }
+
+ private:
+  void run() {
+    std::ostringstream out;
+    Console console{out};
+    Session session{console};  // for the query log of a failed output: its folder, its warnings
+    session.folders = main_.folders;
+    for (;;) {
+      Unplaced job;
+      {
+        std::unique_lock lock(mutex_);
+        ++idle_;
+        has_work_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
+        --idle_;
+        if (waiting_.empty()) return;
+        job = std::move(waiting_.front());
+        waiting_.pop_front();
+      }
+      has_room_.notify_one();
+      out.str({});
+      out.clear();
+      bool placed = false;
+      try {
+        placed = place_batch_output(session, job.batch);
+      } catch (const std::exception& e) {
+        session.console.line("[ERROR]", e.what());
+      }
+      if (placed) {
+        {
+          std::lock_guard lock(mutex_);
+          folders_.insert(job.batch.output.parent_path());
+        }
+        if (job.batch.log_left) last_log_.offer(job.index, job.batch.output);
+      }
+      results_.put(job.index, file_result(inputs_[job.index], placed, job.printed + out.str()));
+    }
+  }
+
+  const Session& main_;
+  const std::vector<FolderInput>& inputs_;
+  Results& results_;
+  LastLog& last_log_;
+  unsigned thread_count_;
+  std::size_t max_waiting_;
+  std::mutex mutex_;
+  std::condition_variable has_work_;
+  std::condition_variable has_room_;
+  std::deque<Unplaced> waiting_;
+  unsigned idle_ = 0;
+  bool started_ = false;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+  std::set<fs::path> folders_;
+};
+
 // After the last file: each output folder synced once (the renames made durable, as a one-shot
 // makes its own).
-void sync_output_folders(const std::vector<std::unique_ptr<Worker>>& workers) {
-  std::set<fs::path> folders;
+void sync_output_folders(const std::vector<std::unique_ptr<Worker>>& workers,
+                         const Placer& placer) {
+  std::set<fs::path> folders = placer.output_folders();
   for (const auto& worker : workers)
     folders.insert(worker->output_folders.begin(), worker->output_folders.end());
   for (const fs::path& folder : folders) sync_folder(folder.empty() ? fs::path(".") : folder);
@@ -394,10 +536,13 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
   std::vector<std::unique_ptr<Worker>> workers;
   for (std::size_t t = 0; t < thread_count; ++t)
     workers.push_back(std::make_unique<Worker>(session));
+  const unsigned placing = request.placers ? request.placers : placer_threads(cores);
+  Placer placer(session, inputs, results, last_log, placing,
+                2 * std::max<std::size_t>(placing, thread_count));
   auto work = [&](Worker& worker) {
     for (std::size_t i; (i = next.fetch_add(1)) < inputs.size();) {
-      FileResult result;
       if (auto it = refused.find(i); it != refused.end()) {
+        FileResult result;
         result.line = it->second;
         results.put(i, std::move(result));
         continue;
@@ -410,21 +555,28 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
       one.output_folder = inputs[i].output_folder;
       one.format = request.format;
       BatchConversion written;
+      const fs::path output_folder = inputs[i].output_folder ? fs::path(*inputs[i].output_folder)
+                                                             : inputs[i].file.parent_path();
+      if (!worker.placing_folder || worker.placing_folder->first != output_folder)
+        worker.placing_folder.emplace(output_folder, !syncs_cost_nothing(output_folder));
+      written.place_later = worker.placing_folder->second;
+      bool converted = false;
       try {
-        result.converted = convert_file_of_batch(worker.session, one, written);
+        converted = convert_file_of_batch(worker.session, one, written);
       } catch (const std::exception& e) {
         worker.session.console.line("[ERROR]", e.what());
-        result.converted = false;
+        converted = false;
       }
-      if (result.converted) {
+      if (inputs[i].bytes > kSmallInput) let_go_of_document(worker);
+      if (converted && written.unplaced) {
+        if (placer.hand_over(i, written, worker.out.str())) continue;
+        converted = place_batch_output(worker.session, written);
+      }
+      if (converted) {
         worker.output_folders.insert(written.output.parent_path());
         if (written.log_left) last_log.offer(i, std::move(written.output));
       }
-      const std::string printed = worker.out.str();
-      if (result.converted) result.warnings = written_text_warnings(inputs[i], printed);
-      result.line = result_line(inputs[i], result.converted, printed);
-      if (inputs[i].bytes > kSmallInput) let_go_of_document(worker);
-      results.put(i, std::move(result));
+      results.put(i, file_result(inputs[i], converted, worker.out.str()));
     }
   };
   std::vector<std::thread> threads;
@@ -460,8 +612,9 @@ FolderOutcome convert_folder(Session& session, const FolderRequest& request) {
     progress.update(i, outcome.failures, bytes_done, start);
   }
   for (auto& t : threads) t.join();
+  placer.stop();
   progress.clear();
-  sync_output_folders(workers);
+  sync_output_folders(workers, placer);
   last_log.write(session);
 
   outcome.bytes = bytes_done;

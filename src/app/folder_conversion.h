@@ -22,6 +22,7 @@ struct FolderRequest {
   std::optional<std::string> output_folder;  // "-outfolder="; none: each file's own folder
   std::string format;                        // "-format="
   unsigned workers = 0;                      // 0: one per core the process may run on
+  unsigned placers = 0;  // threads that sync and rename the outputs; 0: a few, by the cores
 };
 
 // One file to convert and the folder its output goes to (none: the file's own folder).

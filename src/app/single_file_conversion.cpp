@@ -31,6 +31,8 @@ bool has_a_template(const Value& templates) {
 }
 
 bool convert(Session& session, const ConversionRequest& request, BatchConversion* batch);
+bool place_output(Session& session, TextSink& sink, const std::filesystem::path& output,
+                  bool log_left, BatchConversion* batch);
 
 }  // namespace
 
@@ -74,8 +76,17 @@ bool convert_single_file(Session& session, const ConversionRequest& request) {
 
 bool convert_file_of_batch(Session& session, const ConversionRequest& request,
                            BatchConversion& batch) {
+  const bool place_later = batch.place_later;
   batch = BatchConversion{};
+  batch.place_later = place_later;
   return convert(session, request, &batch);
+}
+
+bool place_batch_output(Session& session, BatchConversion& batch) {
+  if (!batch.unplaced) return false;
+  const bool placed = place_output(session, *batch.unplaced, batch.output, batch.log_left, &batch);
+  batch.unplaced.reset();  // a temporary file left by a failure goes with it
+  return placed;
 }
 
 namespace {
@@ -127,6 +138,18 @@ bool convert(Session& session, const ConversionRequest& request, BatchConversion
                     &log_left, &sink))
       return false;
   }
+  if (batch && batch->place_later && sink.write_out()) {
+    batch->output = output;
+    batch->log_left = log_left;
+    batch->unplaced = std::make_unique<TextSink>(std::move(sink));
+    return true;
+  }
+  return place_output(session, sink, output, log_left, batch);
+}
+
+// Syncs the written text and renames it over the output, and says so.
+bool place_output(Session& session, TextSink& sink, const std::filesystem::path& output,
+                  bool log_left, BatchConversion* batch) {
   if (auto error = sink.finish()) {
     if (log_left) {
       if (auto text = sink.recovered_text()) write_last_insert_query(session, *text);

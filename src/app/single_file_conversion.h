@@ -4,11 +4,13 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/session.h"
+#include "output/text_sink.h"
 
 namespace lorvane {
 
@@ -47,11 +49,21 @@ bool convert_single_file(Session& session, const ConversionRequest& request);
 // above, but its folder is not synced and the query logs are neither cleared nor written. The
 // caller syncs each output folder once after the last file, clears the logs once and makes the
 // log from the last file converted (`log_left` says whether this file's SQL text is a log).
+//
+// With `place_later` set by the caller, a conversion whose text went whole into its temporary
+// file returns true with the output in `unplaced`, neither synced nor renamed and nothing
+// printed for it yet; place_batch_output then finishes it (on any thread, with a session of its
+// own for the console and the log folder) and prints what the conversion would have printed.
 struct BatchConversion {
+  bool place_later = false;
   std::filesystem::path output;
   bool log_left = false;
+  std::unique_ptr<TextSink> unplaced;
 };
 bool convert_file_of_batch(Session& session, const ConversionRequest& request,
                            BatchConversion& batch);
+// Syncs and renames an output left unplaced: "Generated: F" and true, or the failure printed
+// (the query log then made from the text when the text is a log) and false.
+bool place_batch_output(Session& session, BatchConversion& batch);
 
 }  // namespace lorvane

@@ -6,7 +6,10 @@ TextSink::TextSink(const std::filesystem::path& file, bool sync_parent)
     : file_(std::make_unique<AtomicFileWriter>(file, false, sync_parent)) {}
 
 void TextSink::flush() {
-  if (buffer_.empty()) return;
+  if (!buffer_.empty()) put_buffer();
+}
+
+void TextSink::put_buffer() {
   if (file_->write(buffer_)) {
     in_file_ += buffer_.size();
   } else {
@@ -19,6 +22,12 @@ MaybeError TextSink::finish() {
   if (!file_) return std::nullopt;
   flush();
   return file_->commit();
+}
+
+bool TextSink::write_out() {
+  if (!file_) return true;
+  put_buffer();  // even an empty text: the temporary file is made here
+  return !file_->failed();
 }
 
 std::optional<std::string> TextSink::recovered_text() const {

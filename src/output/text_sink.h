@@ -34,6 +34,10 @@ class TextSink {
   // made, written, synced or renamed) is returned here, whenever it happened: the text up to it
   // went nowhere visible.
   MaybeError finish();
+  // The first half of finish(): all of the text goes into the temporary file, which is neither
+  // synced nor renamed yet; false when a step failed (finish() then returns that failure). A
+  // caller may then hand the sink to another thread for finish().
+  bool write_out();
   // After a failed finish: the whole text, from what reached the temporary file and what was
   // kept after the failure; nothing when it cannot be read back.
   std::optional<std::string> recovered_text() const;
@@ -42,6 +46,7 @@ class TextSink {
   static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
   void flush();
+  void put_buffer();
 
   std::string buffer_;
   std::unique_ptr<AtomicFileWriter> file_;

@@ -223,6 +223,46 @@ TEST_F(FolderConversion, FailedFilesGetOneLineEachAndStatusOne) {
   EXPECT_NE(read_text(out() / "a.sql").find("0373100000124000001"), std::string::npos);
 }
 
+// An output that cannot be put in place (a folder holds its name, so the rename fails) is that
+// file's failure line, in its place among the others; the others are written, nothing temporary
+// is left, and the query log is the last output that was put in place.
+TEST_F(FolderConversion, AnOutputThatCannotBePlacedFailsAloneInItsPlace) {
+  struct Case {
+    std::string blocked;
+    std::string logged;
+  };
+  for (const Case& c : {Case{"b", "c"}, Case{"c", "b"}}) {
+    SCOPED_TRACE(c.blocked);
+    fs::remove_all(in());
+    fs::remove_all(out());
+    fs::create_directories(in());
+    fs::create_directories(out() / (c.blocked + ".sql"));
+    for (const char* name : {"a", "b", "c"})
+      write_text(in() / (std::string(name) + ".xml"), sample(1));
+    auto r =
+        run({"-noui", "-folder=" + in().string(), "-format=sql", "-outfolder=" + out().string()});
+    EXPECT_EQ(r.exit_status, 1) << r.output;
+    std::vector<std::string> expected;
+    for (const char* name : {"a", "b", "c"}) {
+      const fs::path output = out() / (std::string(name) + ".sql");
+      expected.push_back(name == c.blocked ? "[ERROR] " + (in() / (c.blocked + ".xml")).string() +
+                                                 ": Cannot write file " + output.string() +
+                                                 " (rename): Is a directory"
+                                           : "Generated: " + output.string());
+    }
+    EXPECT_EQ(per_file_lines(r), expected) << r.output;
+    EXPECT_TRUE(summary(r).starts_with("Folder conversion: 3 files, 1 failed, ")) << r.output;
+    EXPECT_TRUE(fs::is_directory(out() / (c.blocked + ".sql")));
+    EXPECT_TRUE(fs::is_empty(out() / (c.blocked + ".sql")));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(out())) left.push_back(e.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"a.sql", "b.sql", "c.sql"}));
+    EXPECT_EQ(read_text(home.path() / "Lorvane" / "logs" / "queries" / "last-insert-query.txt"),
+              read_text(out() / (c.logged + ".sql")));
+  }
+}
+
 // Text mended on the way out (a broken byte in a value) is told for the file it was in, as the
 // one-shot tells it, before that file's line; a clean file gets no warning.
 TEST_F(FolderConversion, MendedTextIsToldPerFile) {

@@ -17,6 +17,7 @@ namespace lorvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::names_in;
 using testing::OutputSession;
 using testing::read_text;
 
@@ -32,14 +33,6 @@ std::string large_document(int rows) {
             " note: \"it's line " + std::to_string(n) + "\"] ";
   }
   return text + "]]";
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 class LargeText : public ::testing::Test {

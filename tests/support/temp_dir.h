@@ -25,5 +25,7 @@ std::string read_text(const std::filesystem::path& file);
 void write_text(const std::filesystem::path& file, const std::string& text);
 // The lines of a text, without their line feeds.
 std::vector<std::string> lines_of(const std::string& text);
+// The names of the entries of a folder, sorted.
+std::vector<std::string> names_in(const std::filesystem::path& folder);
 
 }  // namespace lorvane::testing

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "detect/detproj_fixture.h"
 #include "detect/morphology_analize.h"
 #include "store/notation.h"
 #include "support/temp_dir.h"
@@ -14,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFixtures = fs::path(LORVANE_SOURCE_DIR) / "tests" / "fixtures" / "detect";
+const fs::path& kFixtures = testing::kDetectFixtures;
 
 // Detection over the fixture project "detproj" with the project files kept between documents.
 struct KeptFiles : ::testing::Test {
@@ -25,13 +26,7 @@ struct KeptFiles : ::testing::Test {
   fs::path project;
 
   void SetUp() override {
-    session.folders.app_data_folder = home.path() / "Lorvane";
-    session.folders.log_folder = session.folders.app_data_folder / "logs";
-    fs::create_directories(session.folders.queries_folder());
-    project = session.folders.projects_folder() / "detproj";
-    fs::create_directories(project.parent_path());
-    fs::copy(kFixtures / "project", project, fs::copy_options::recursive);
-    session.project_state.project_name = "detproj";
+    project = testing::lay_out_detproj(session, home.path());
     session.config.use_same_morphology_for_same_file_name_pattern = false;
     session.config.use_same_morphology_for_all_files_in_folder = false;
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "detect/detection.h"
+#include "detect/detproj_fixture.h"
 #include "detect/first_pass_fill.h"
 #include "parser/dispatch.h"
 #include "parser/parse_file.h"
@@ -20,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFixtures = fs::path(LORVANE_SOURCE_DIR) / "tests" / "fixtures" / "detect";
+const fs::path& kFixtures = testing::kDetectFixtures;
 
 // The fixture project "detproj" (sections orders and invoices) in a temporary data folder.
 struct Detection : ::testing::Test {
@@ -31,13 +32,7 @@ struct Detection : ::testing::Test {
   fs::path project;
 
   void SetUp() override {
-    session.folders.app_data_folder = home.path() / "Lorvane";
-    session.folders.log_folder = session.folders.app_data_folder / "logs";
-    fs::create_directories(session.folders.queries_folder());
-    project = session.folders.projects_folder() / "detproj";
-    fs::create_directories(project.parent_path());
-    fs::copy(kFixtures / "project", project, fs::copy_options::recursive);
-    session.project_state.project_name = "detproj";
+    project = testing::lay_out_detproj(session, home.path());
     session.config.use_same_morphology_for_same_file_name_pattern = true;
     session.config.use_same_morphology_for_all_files_in_folder = false;
     session.alert = [this](Session&, std::string_view text) { alerts.emplace_back(text); };

@@ -10,14 +10,19 @@ using testing::ParserCase;
 using testing::ParserFixture;
 using testing::write_text;
 
-// Without a window the ignore file's path is taken once per scan; the next scan must look for
-// it again, here after the project changed between two files.
-TEST(IgnorePlaceTest, EachScanFindsTheIgnoreFileOfTheCurrentProject) {
+// A template of one number, with the chain "r odd" in the ignore file.
+ParserCase number_with_odd_ignored() {
   ParserCase c;
   c.template_text = "number: none";
   c.matching = "number: [\"r number\"]";
   c.ignores = "[\"r\" \"odd\"]";
-  ParserFixture f(c);
+  return c;
+}
+
+// Without a window the ignore file's path is taken once per scan; the next scan must look for
+// it again, here after the project changed between two files.
+TEST(IgnorePlaceTest, EachScanFindsTheIgnoreFileOfTheCurrentProject) {
+  ParserFixture f(number_with_odd_ignored());
   ASSERT_EQ(f.session.ui, nullptr);
   EXPECT_FALSE(f.parse("<r><number>1</number><odd>1</odd></r>", "a.xml"));
   EXPECT_TRUE(f.session.parser_state.unknown_tag_list.empty());
@@ -33,11 +38,7 @@ TEST(IgnorePlaceTest, EachScanFindsTheIgnoreFileOfTheCurrentProject) {
 // A scan without a window keeps the ignore file's state to its end; the next scan looks at the
 // file again, however soon it starts: an edit made between two files takes effect at the second.
 TEST(IgnorePlaceTest, AnEditBetweenTwoScansTakesEffectAtTheSecond) {
-  ParserCase c;
-  c.template_text = "number: none";
-  c.matching = "number: [\"r number\"]";
-  c.ignores = "[\"r\" \"odd\"]";
-  ParserFixture f(c);
+  ParserFixture f(number_with_odd_ignored());
   ASSERT_EQ(f.session.ui, nullptr);
   EXPECT_FALSE(f.parse("<r><number>1</number><odd>1</odd><even>1</even></r>", "a.xml"));
   EXPECT_EQ(f.session.parser_state.unknown_tag_list,

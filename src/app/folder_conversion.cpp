@@ -21,6 +21,7 @@
 #include <sstream>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 #include "app/single_file_conversion.h"
 #include "app/system_env.h"
@@ -36,8 +37,18 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 // The name ends in ".xml" in any case (a file named ".xml" too: the conversion refuses it).
-bool has_xml_extension(const fs::path& file) {
-  return ascii_lowercase(file.filename().string()).ends_with(".xml");
+bool has_xml_extension(std::string_view name) {
+  return name.size() >= 4 && equal_ignoring_case(name.substr(name.size() - 4), ".xml");
+}
+
+// A key whose plain byte order is the order of the paths, compared name by name as paths are:
+// each separator becomes the lowest byte, so that "a/b" sorts before "a-b" as its folder "a"
+// does. Sorting by these keys costs a string comparison where paths split themselves anew at
+// every comparison.
+std::string path_order_key(const std::string& native) {
+  std::string key = native;
+  std::replace(key.begin(), key.end(), '/', '\0');
+  return key;
 }
 
 // The parser state a file starts from: what the command line and the opening set, nothing that
@@ -268,14 +279,24 @@ std::map<std::size_t, std::string> output_collisions(const Session& session,
                                                      const std::vector<FolderInput>& inputs,
                                                      OutputFormat format) {
   std::map<std::size_t, std::string> refused;
-  std::map<std::string, std::size_t> taken;
+  std::unordered_map<std::string, std::size_t> taken;
+  taken.reserve(inputs.size());
+  // An output is its folder and a name without a separator, so its normal form is the folder's
+  // normal form with the name appended; the folder's is worked out once for its files.
+  std::string last_folder;
+  fs::path last_normal;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     const std::string file = inputs[i].file.string();
     auto parts = split_input_file(file);
     if (!parts) continue;  // the conversion itself reports it
-    const auto output = conversion_output_path(session, *parts, inputs[i].output_folder, format)
-                            .lexically_normal()
-                            .string();
+    const fs::path path = conversion_output_path(session, *parts, inputs[i].output_folder, format);
+    const std::string& folder = path.parent_path().native();
+    if (i == 0 || folder != last_folder) {
+      last_folder = folder;
+      last_normal = path.parent_path().lexically_normal();
+    }
+    const std::string output =
+        last_normal == "." ? path.filename().string() : (last_normal / path.filename()).string();
     auto [it, inserted] = taken.emplace(output, i);
     if (!inserted)
       refused[i] = "[ERROR] " + native_path(inputs[i].file) + ": its output " + output +
@@ -451,19 +472,35 @@ std::optional<std::vector<FolderInput>> list_folder_inputs(
     const fs::path& folder, bool recursive, const std::optional<std::string>& output_folder) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return std::nullopt;
-  std::vector<FolderInput> inputs;
+  std::vector<std::pair<std::string, FolderInput>> found;
+  // The output folder of the files of one folder, worked out once per folder: the entries of a
+  // folder come one after the other.
+  std::string last_parent;
+  std::optional<std::string> last_output;
   auto add = [&](const fs::directory_entry& entry) {
+    const std::string& native = entry.path().native();
+    const std::size_t slash = native.rfind('/');
+    const std::string_view name = slash == std::string::npos
+                                      ? std::string_view(native)
+                                      : std::string_view(native).substr(slash + 1);
     std::error_code e;
-    if (!has_xml_extension(entry.path()) || !entry.is_regular_file(e)) return;
+    if (!has_xml_extension(name) || !entry.is_regular_file(e)) return;
     FolderInput input;
     input.file = entry.path();
     input.bytes = entry.file_size(e);
     if (output_folder) {
-      const fs::path sub = entry.path().parent_path().lexically_relative(folder);
-      input.output_folder =
-          (sub.empty() || sub == ".") ? *output_folder : (fs::path(*output_folder) / sub).string();
+      const std::string_view parent = slash == std::string::npos
+                                          ? std::string_view()
+                                          : std::string_view(native).substr(0, slash);
+      if (!last_output || parent != last_parent) {
+        last_parent = parent;
+        const fs::path sub = entry.path().parent_path().lexically_relative(folder);
+        last_output = (sub.empty() || sub == ".") ? *output_folder
+                                                  : (fs::path(*output_folder) / sub).string();
+      }
+      input.output_folder = last_output;
     }
-    inputs.push_back(std::move(input));
+    found.emplace_back(path_order_key(native), std::move(input));
   };
   if (recursive) {
     fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
@@ -474,8 +511,11 @@ std::optional<std::vector<FolderInput>> list_folder_inputs(
     if (ec) return std::nullopt;
     for (const auto& entry : it) add(entry);
   }
-  std::sort(inputs.begin(), inputs.end(),
-            [](const FolderInput& a, const FolderInput& b) { return a.file < b.file; });
+  std::sort(found.begin(), found.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<FolderInput> inputs;
+  inputs.reserve(found.size());
+  for (auto& [key, input] : found) inputs.push_back(std::move(input));
   return inputs;
 }
 

@@ -45,6 +45,23 @@ TEST_F(Listing, TakesXmlFilesInAnyCaseSortedAndSubfoldersOnlyWhenAsked) {
   EXPECT_EQ((*deep)[2].output_folder, std::optional<std::string>("/out/sub"));
 }
 
+// Paths sort name by name: a folder's files come before a sibling whose name goes on past the
+// folder's name with a byte below "/" ("-", "." or a blank), though their plain texts sort the
+// other way.
+TEST(ListingOrder, SortsByPathNameByNameNotByPlainText) {
+  testing::TempDir dir;
+  for (const char* name : {"a/z.xml", "a-b/y.xml", "a.b/x.xml", "a b/w.xml", "a-c.xml", "a0.xml",
+                           "a/b/c.xml", "a/b-c.xml", "A.xml"})
+    write_text(dir / name, "<a/>");
+  auto listed = list_folder_inputs(dir.path(), true, std::nullopt);
+  ASSERT_TRUE(listed);
+  std::vector<std::string> got;
+  for (const auto& i : *listed) got.push_back(i.file.lexically_relative(dir.path()).string());
+  EXPECT_EQ(got, (std::vector<std::string>{"A.xml", "a/b/c.xml", "a/b-c.xml", "a/z.xml",
+                                           "a b/w.xml", "a-b/y.xml", "a-c.xml", "a.b/x.xml",
+                                           "a0.xml"}));
+}
+
 TEST_F(Listing, AFolderThatIsNotThereGivesNothing) {
   EXPECT_FALSE(list_folder_inputs(dir / "missing", false, std::nullopt));
   EXPECT_FALSE(list_folder_inputs(dir / "b.xml", true, std::nullopt));

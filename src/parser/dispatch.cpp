@@ -263,7 +263,7 @@ void do_operation_on_tags_tree_with_value(Session& session, Value value) {
   dispatch_value(session, parser_runtime(session), ScannedValue(value), nullptr);
 }
 
-void run_parser(Session& session, std::string_view text) {
+void run_parser(Session& session, std::string_view text, const ScannedTextRelease* release) {
   prepare_rule_lookup(session);
   // The ignore file may have changed since the last parse: look at it again.
   parser_runtime(session).ignore_cache.check_again();
@@ -283,6 +283,8 @@ void run_parser(Session& session, std::string_view text) {
     }
   } steady{parser_runtime(session).ignore_cache, session.ui == nullptr};
   if (steady.on) steady.cache.begin_steady_scan();
+  std::optional<ScannedTextPages> pages;
+  if (release) scanner.release_scanned(&pages.emplace(text, *release));
   scanner.run(text);
 }
 

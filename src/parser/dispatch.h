@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/session.h"
+#include "parser/scanned_text.h"
 
 namespace lorvane {
 
@@ -41,6 +42,9 @@ bool fill_all_subsections_with_rules(Session& session, const std::vector<std::st
 
 // run-parser for a Session: one scan of the text with the configured rewriting, the opening-tag
 // hook during the real parse, and the dispatch above for every value.
-void run_parser(Session& session, std::string_view text);
+// With `release`, the pages of the text the scan has passed go back to the system (see
+// ScannedTextPages): only for a text the caller reads no more after the scan.
+void run_parser(Session& session, std::string_view text,
+                const ScannedTextRelease* release = nullptr);
 
 }  // namespace lorvane

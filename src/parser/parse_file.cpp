@@ -135,7 +135,9 @@ MaybeError parse_file(Session& session, bool display) {
       every_new_file_action(session);
       start_data_from_template(session);
       const auto started = std::chrono::steady_clock::now();
-      run_parser(session, *content);
+      // Without a window nothing reads the file's text after the scan (the window may show it).
+      run_parser(session, *content,
+                 session.ui ? nullptr : &parser_runtime(session).scanned_text_release);
       state.file_checksum = checksum;
       remove_root_tag(session);
       report_unknown_chains(session);

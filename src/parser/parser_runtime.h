@@ -14,6 +14,7 @@
 #include "parser/data_index.h"
 #include "parser/ignore_list.h"
 #include "parser/node_metrics.h"
+#include "parser/scanned_text.h"
 #include "store/text_arena.h"
 
 namespace lorvane {
@@ -47,6 +48,9 @@ struct ParserRuntime {
   // the parse take this text while it is held, for the path it was read from.
   std::shared_ptr<const std::string> held_content;
   std::string held_path;
+  // When the parse without a window gives the pages of the file's text back as it scans them
+  // (tests release every page).
+  ScannedTextRelease scanned_text_release;
   // Nesting of fill passes started by complex extraction (results that feed further
   // acceptors); bounded so that rules that feed each other cannot recurse without end.
   int extraction_depth = 0;

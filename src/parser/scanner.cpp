@@ -60,7 +60,14 @@ void Scanner::run(std::string_view text) {
   chain_.clear();
   std::size_t pos = 0;
   const std::size_t n = text.size();
+  const bool releasing = pages_ != nullptr && pages_->applies();
+  std::size_t next_release = releasing ? pages_->step() : n;
   while (pos < n) {
+    // Nothing before the token that starts here is read again.
+    if (pos >= next_release) [[unlikely]] {
+      pages_->passed(pos);
+      next_release = pos + pages_->step();
+    }
     // 1. A tag token: "<" through the first ">" after it.
     if (text[pos] == '<') {
       if (const auto markup = other_markup(text, pos)) {

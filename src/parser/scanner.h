@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "parser/chain_text.h"
+#include "parser/scanned_text.h"
 #include "store/config.h"
 
 namespace lorvane {
@@ -43,6 +44,8 @@ class Scanner {
 
   // run-parser: empties the stack and scans the whole text.
   void run(std::string_view text);
+  // The next run tells `pages` how far it got, every `pages->step()` bytes.
+  void release_scanned(ScannedTextPages* pages) { pages_ = pages; }
   // save-parent: one tag event.
   void save_parent(std::string_view token);
   // convert-tags-args-to-tags: attributes become pseudo-elements E_name.
@@ -71,6 +74,7 @@ class Scanner {
   std::string name_buffer_;
   ChainText own_chain_;
   ChainText& chain_;  // in step with stack_
+  ScannedTextPages* pages_ = nullptr;
 };
 
 }  // namespace lorvane

@@ -283,17 +283,17 @@ std::map<std::size_t, std::string> output_collisions(const Session& session,
   taken.reserve(inputs.size());
   // An output is its folder and a name without a separator, so its normal form is the folder's
   // normal form with the name appended; the folder's is worked out once for its files.
-  std::string last_folder;
+  std::optional<fs::path> last_folder;
   fs::path last_normal;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     const std::string file = inputs[i].file.string();
     auto parts = split_input_file(file);
     if (!parts) continue;  // the conversion itself reports it
     const fs::path path = conversion_output_path(session, *parts, inputs[i].output_folder, format);
-    const std::string& folder = path.parent_path().native();
-    if (i == 0 || folder != last_folder) {
-      last_folder = folder;
-      last_normal = path.parent_path().lexically_normal();
+    fs::path folder = path.parent_path();
+    if (!last_folder || folder.native() != last_folder->native()) {
+      last_normal = folder.lexically_normal();
+      last_folder = std::move(folder);
     }
     const std::string output =
         last_normal == "." ? path.filename().string() : (last_normal / path.filename()).string();

@@ -450,7 +450,7 @@ void sync_output_folders(const std::vector<std::unique_ptr<Worker>>& workers,
   std::set<fs::path> folders = placer.output_folders();
   for (const auto& worker : workers)
     folders.insert(worker->output_folders.begin(), worker->output_folders.end());
-  for (const fs::path& folder : folders) sync_folder(folder.empty() ? fs::path(".") : folder);
+  for (const fs::path& folder : folders) sync_folder(folder);
 }
 
 // What a large file's conversion left in a worker's session is let go at once.

@@ -51,28 +51,32 @@ fs::path temporary_log(const Session& session, const fs::path& file) {
   return temp;
 }
 
+// A step on the way to the log failed: the temporary file goes, and the error names the step.
+ErrorValue abandon_log(const fs::path& temp, const fs::path& file, const char* step,
+                       const std::string& reason) {
+  std::error_code ignored;
+  fs::remove(temp, ignored);
+  return make_error("Cannot write file " + file.string() + " (" + step + "): " + reason);
+}
+
+// The finished temporary file becomes the log.
+MaybeError put_log_in_place(const fs::path& temp, const fs::path& file) {
+  std::error_code ec;
+  fs::rename(temp, file, ec);
+  if (ec) return abandon_log(temp, file, "rename", ec.message());
+  return std::nullopt;
+}
+
 MaybeError replace_log(const Session& session, const fs::path& file, std::string_view text) {
   const fs::path temp = temporary_log(session, file);
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.flush();
-    if (!out) {
-      const std::string reason = std::strerror(errno);  // before the clean-up can change errno
-      std::error_code ec;
-      fs::remove(temp, ec);
-      return make_error("Cannot write file " + file.string() + " (write): " + reason);
-    }
+    // The reason is taken before the clean-up can change errno.
+    if (!out) return abandon_log(temp, file, "write", std::strerror(errno));
   }
-  std::error_code ec;
-  fs::rename(temp, file, ec);
-  if (ec) {
-    const std::string reason = ec.message();  // the clean-up below reuses the error code
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return make_error("Cannot write file " + file.string() + " (rename): " + reason);
-  }
-  return std::nullopt;
+  return put_log_in_place(temp, file);
 }
 
 // The log as a copy of the file `source`, through the same temporary file and rename.
@@ -81,16 +85,8 @@ MaybeError replace_log_with_copy(const Session& session, const fs::path& file,
   const fs::path temp = temporary_log(session, file);
   std::error_code ec;
   fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
-  const char* step = "copy";
-  if (!ec) {
-    fs::rename(temp, file, ec);
-    step = "rename";
-  }
-  if (!ec) return std::nullopt;
-  const std::string reason = ec.message();
-  std::error_code ignored;
-  fs::remove(temp, ignored);
-  return make_error("Cannot write file " + file.string() + " (" + step + "): " + reason);
+  if (ec) return abandon_log(temp, file, "copy", ec.message());
+  return put_log_in_place(temp, file);
 }
 
 }  // namespace
@@ -118,12 +114,8 @@ void share_last_insert_query(Session& session, const fs::path& written) {
   std::error_code ec;
   fs::remove(temp, ec);
   fs::create_hard_link(written, temp, ec);
-  if (!ec) {
-    fs::rename(temp, file, ec);
-    if (!ec) return;
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-  }
+  // Where the rename fails the link is gone again and the log is made as a copy.
+  if (!ec && !put_log_in_place(temp, file)) return;
   if (auto problem = replace_log_with_copy(session, file, written)) {
     session.console.line("[WARNING] Can't write the query log:", problem->message());
   }

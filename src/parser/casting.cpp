@@ -112,12 +112,11 @@ std::optional<Value> logic_of(std::string_view text) {
   return std::nullopt;
 }
 
-// The number a value stands for: an integer or float as it is, a string by its text.
+// The number an integer or float value stands for.
 std::optional<double> number_of(const Value& v) {
   if (v.is_integer()) return static_cast<double>(v.as_integer());
   if (v.is_float()) return v.as_float();
-  if (!v.is_string()) return std::nullopt;
-  return read_decimal(v.text());  // a view: an arena text is not given a copy of its own
+  return std::nullopt;
 }
 
 }  // namespace
@@ -135,6 +134,8 @@ CastAction cast_action_of(const Value& action) {
 }
 
 std::optional<Value> cast_value(CastAction action, const Value& value) {
+  // A string is cast by its text (a view: an arena text is not given a copy of its own).
+  if (value.is_string()) return cast_text(action, value.text());
   switch (action) {
     case CastAction::ToInteger:
       return integer_of(number_of(value));
@@ -143,7 +144,6 @@ std::optional<Value> cast_value(CastAction action, const Value& value) {
     case CastAction::ToLogic:
       // A value that already is a logic value (a deferred value cast twice) stays as it is.
       if (value.is_logic()) return value;
-      if (value.is_string()) return logic_of(value.text());
       if (value.is_any_word()) return logic_of(value.spelling());
       return std::nullopt;
     case CastAction::Unknown:

@@ -230,16 +230,17 @@ void data_walk_text_in_scope(Session& session, const Value& key, std::string_vie
     if (action) known.cast = *action;
   }
   if (!known.cast_known) known.cast_known = !section_have_some_casting_rules(session);
-  // A clean text that no extraction rule or casting list takes goes straight to the document's
-  // arena, where its placement would put it anyway: no heap string on the way.
-  const bool direct = known.clean && !known.extract && known.cast_known && !known.cast;
-  if (known.clean && !known.extract && known.cast_known && known.cast) {
+  // A clean text that no extraction rule takes and whose cast is known needs no heap string:
+  // with a cast it is cast from the view, without one it goes straight to the document's arena,
+  // where its placement would put it anyway.
+  const bool plain = known.clean && !known.extract && known.cast_known;
+  if (plain && known.cast) {
     known.from_text = true;
     known.text = text;
     fill_pass(session, Target::Scope, nullptr, key, Value(), &known);
     return;
   }
-  if (!direct) {
+  if (!plain) {
     fill_pass(session, Target::Scope, nullptr, key, Value::string(std::string(text)), &known);
     return;
   }

@@ -84,6 +84,9 @@ class AtomicFileWriter {
   std::optional<std::string> read_back(std::size_t bytes) const;
 
  private:
+  // The folder of the file ("." for a bare name) and a fresh hidden temporary name in it.
+  std::filesystem::path folder() const;
+  std::filesystem::path temporary_name() const;
   bool open();
   bool open_named();
   bool fail(const char* step);
@@ -101,7 +104,8 @@ class AtomicFileWriter {
   bool committed_ = false;
   MaybeError failure_;
 };
-// Makes the renames done in a folder durable (nothing when it cannot be opened).
+// Makes the renames done in a folder durable (nothing when it cannot be opened); an empty path
+// is the current folder.
 void sync_folder(const std::filesystem::path& folder);
 
 // Form: plain text of a value, for messages, file names and text assembly.

@@ -110,14 +110,21 @@ bool AtomicFileWriter::fail(const char* step) {
   return false;
 }
 
-bool AtomicFileWriter::open() {
+std::filesystem::path AtomicFileWriter::folder() const {
   std::filesystem::path folder = file_.parent_path();
-  if (folder.empty()) folder = ".";
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+std::filesystem::path AtomicFileWriter::temporary_name() const {
+  return folder() / ("." + file_.filename().string() + ".tmp-" + random_suffix());
+}
+
+bool AtomicFileWriter::open() {
   // An unnamed file is linked in through its /proc entry, which needs /proc mounted; it is open
   // for reading too, so that after a failure its text can be read back (read_back).
   static const bool can_link_unnamed = ::access("/proc/self/fd", X_OK) == 0;
   if (can_link_unnamed)
-    fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, owner_only_ ? 0600 : 0666);
+    fd_ = ::open(folder().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, owner_only_ ? 0600 : 0666);
   if (fd_ >= 0) {
     unnamed_ = true;
     if (owner_only_ && ::fchmod(fd_, 0600) != 0) return fail("chmod");
@@ -129,10 +136,8 @@ bool AtomicFileWriter::open() {
 }
 
 bool AtomicFileWriter::open_named() {
-  std::filesystem::path folder = file_.parent_path();
-  if (folder.empty()) folder = ".";
   for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
-    temp_ = folder / ("." + file_.filename().string() + ".tmp-" + random_suffix());
+    temp_ = temporary_name();
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, owner_only_ ? 0600 : 0666);
     if (fd_ < 0 && errno != EEXIST) {
       temp_.clear();
@@ -166,10 +171,8 @@ bool AtomicFileWriter::place_unnamed() {
   if (!owner_only_ && ::stat(file_.c_str(), &old_status) == 0 && S_ISREG(old_status.st_mode) &&
       ::fchmod(fd_, old_status.st_mode & 07777) != 0)
     return fail("chmod");
-  std::filesystem::path folder = file_.parent_path();
-  if (folder.empty()) folder = ".";
   for (int attempt = 0; attempt < 16 && temp_.empty(); ++attempt) {
-    temp_ = folder / ("." + file_.filename().string() + ".tmp-" + random_suffix());
+    temp_ = temporary_name();
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp_.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
     const int saved = errno;
     temp_.clear();
@@ -219,10 +222,7 @@ MaybeError AtomicFileWriter::commit() {
   }
 
   // Make the rename itself durable; a failure here leaves a complete file either way.
-  if (sync_parent_) {
-    std::filesystem::path folder = file_.parent_path();
-    sync_folder(folder.empty() ? std::filesystem::path(".") : folder);
-  }
+  if (sync_parent_) sync_folder(folder());
   return std::nullopt;
 }
 
@@ -248,7 +248,8 @@ std::optional<std::string> AtomicFileWriter::read_back(std::size_t bytes) const 
 }
 
 void sync_folder(const std::filesystem::path& folder) {
-  int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const char* name = folder.empty() ? "." : folder.c_str();
+  int folder_fd = ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_fd >= 0) {
     ::fsync(folder_fd);
     ::close(folder_fd);

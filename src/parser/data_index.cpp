@@ -246,12 +246,14 @@ std::optional<Found> find_first_open(Node& root, Node& scope, KeyTable& table, s
   return find_open(scope, key);
 }
 
-// After growth gave `child` (a child of `parent`) new open slots for these keys, the cursors of
-// the parent and every ancestor must see that branch again.
-void reopen_branch(Node* child, const std::vector<std::uint32_t>& keys) {
+// After growth gave `child` (a child of `parent`) new open slots, the cursors of the parent and
+// every ancestor for those slots' keys must see that branch again.
+void reopen_branch(Node* child) {
   for (Node* n = child; n->parent; n = n->parent) {
     Node* p = n->parent;
-    for (const auto key : keys) {
+    if (p->cursors.empty()) continue;
+    for (const auto& slot : child->open) {
+      const std::uint32_t key = slot.key;
       Node::KeyCursor* c = p->find_cursor(key);
       if (!c || n->ordinal >= c->next) continue;
       auto it = std::lower_bound(c->earlier.begin(), c->earlier.end(), n->ordinal);
@@ -319,10 +321,7 @@ DataIndex::Node* DataIndex::append_instance(Node* parent, Value key, Value insta
   Node* raw = child.get();
   parent->children.push_back(std::move(child));
   parent->child_elements.push_back(raw->element);
-  std::vector<std::uint32_t> keys;
-  keys.reserve(raw->open.size());
-  for (const auto& s : raw->open) keys.push_back(s.key);
-  if (!keys.empty()) reopen_branch(raw, keys);
+  if (!raw->open.empty()) reopen_branch(raw);
   if (!raw->pending.empty()) mark_dirty_upwards(raw);
   return raw;
 }

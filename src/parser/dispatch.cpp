@@ -1,6 +1,8 @@
 #include "parser/dispatch.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "parser/fill.h"
@@ -74,13 +76,30 @@ class SessionEvents : public TagEventSink {
   }
 
   const Value& remembered_grow_node(std::string_view name) {
-    GrowSlot& slot = grow_slots_[text_hash(name) % grow_slots_.size()];
+    GrowSlot& slot = grow_slots_[grow_slot_of(name)];
     if (!slot.used || slot.name != name) {
       slot.name.assign(name);
       slot.node = triggers_->find(name);
       slot.used = true;
     }
     return slot.node;
+  }
+
+  // The slot of a name: its length and its first and last eight bytes, mixed. A name is short,
+  // and the slot compares the whole name anyway, so a rare clash only costs a lookup.
+  static std::size_t grow_slot_of(std::string_view name) {
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    const std::size_t n = name.size();
+    if (n >= 8) {
+      std::memcpy(&first, name.data(), 8);
+      std::memcpy(&last, name.data() + n - 8, 8);
+    } else {
+      std::memcpy(&first, name.data(), n);
+    }
+    const std::uint64_t mixed = (first * 0x9E3779B97F4A7C15ULL) ^ (last * 0xC2B2AE3D27D4EB4FULL) ^
+                                (n * 0x165667B19E3779F9ULL);
+    return static_cast<std::size_t>(mixed >> (64 - kGrowSlotBits));
   }
 
   bool section_has_grow_rules(const Value& section) const {
@@ -101,7 +120,8 @@ class SessionEvents : public TagEventSink {
   bool real_parse_;
   std::optional<GrowTriggers> triggers_;
   bool may_grow_ = false;
-  std::array<GrowSlot, 64> grow_slots_;
+  static constexpr int kGrowSlotBits = 6;
+  std::array<GrowSlot, std::size_t{1} << kGrowSlotBits> grow_slots_;
   Value found_;  // grow_node's answer when no slot holds it
 };
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "parser/node_metrics.h"
+#include "store/text_arena.h"
 
 namespace lorvane {
 
@@ -98,9 +99,15 @@ bool walks_before(const Node* a, const Node* b) {
   return a->ordinal < b->ordinal;
 }
 
-DataIndex::KeyFirst* key_first(KeyTable& table, std::uint32_t key) {
+// The table grows out of line: every placement asks, and only a new key needs room.
+[[gnu::noinline]] void make_room_for_key(KeyTable& table, std::uint32_t key) {
+  table.resize(key + 1);
+}
+
+inline DataIndex::KeyFirst* key_first(KeyTable& table, std::uint32_t key) {
   if (key == UINT32_MAX) return nullptr;
-  if (key >= table.size()) table.resize(key + 1);
+  if (key >= table.size()) [[unlikely]]
+    make_room_for_key(table, key);
   return &table[key];
 }
 
@@ -362,7 +369,11 @@ bool DataIndex::place(Node* scope, std::uint32_t key, const Value& value, const 
 
   Value& slot = target->block->values[element + 1];
   const bool nl = slot.new_line();
-  slot = arena ? kept_in_arena(arena, value) : value;
+  if (arena && goes_to_arena(value)) {
+    slot = kept_in_arena(arena, value);
+  } else {
+    slot = value;
+  }
   slot.set_new_line(nl);
   if (!is_unfilled_slot(value)) {
     target->open.erase(target->open.begin() + found->open_index);

@@ -1,9 +1,10 @@
 #include "parser/file_identity.h"
 
+#include "parser/crc32.h"
+
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 #include <openssl/evp.h>
-#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,15 +13,7 @@
 namespace lorvane {
 
 std::string crc32_hex(std::string_view bytes) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  // zlib takes lengths as uInt: feed large contents in pieces.
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    const std::size_t n = std::min<std::size_t>(bytes.size() - pos, 1u << 30);
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data() + pos), static_cast<uInt>(n));
-    pos += n;
-  }
-  return fmt::format("{:08X}", static_cast<std::uint32_t>(crc));
+  return fmt::format("{:08X}", crc32_ieee(bytes));
 }
 
 std::string guid_from_hex_digest(std::string_view hex) {

@@ -34,15 +34,6 @@ std::string key_spelling(const Value& key) {
 
 }  // namespace
 
-std::string_view unmarked_name(std::string_view spelling) {
-  return has_marker(spelling) ? spelling.substr(1) : spelling;
-}
-
-bool has_marker(std::string_view spelling) {
-  return !spelling.empty() &&
-         (spelling[0] == '!' || spelling[0] == '-' || spelling[0] == '+' || spelling[0] == '~');
-}
-
 NodeMetrics NodeMetrics::of_template(const Value& subsection_template) {
   NodeMetrics metrics;
   std::function<void(const Value&, int)> walk = [&](const Value& container, int level) {

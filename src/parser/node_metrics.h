@@ -53,9 +53,16 @@ class NodeMetrics {
   std::vector<NodeMetric> records_;
 };
 
-// The key name without one leading marker character ("!", "-", "+" or "~").
-std::string_view unmarked_name(std::string_view spelling);
-bool has_marker(std::string_view spelling);
+// Whether a key name starts with a marker character ("!", "-", "+" or "~"). Inline: the fill
+// asks it of every key it indexes.
+inline bool has_marker(std::string_view spelling) {
+  return !spelling.empty() &&
+         (spelling[0] == '!' || spelling[0] == '-' || spelling[0] == '+' || spelling[0] == '~');
+}
+// The key name without one leading marker character.
+inline std::string_view unmarked_name(std::string_view spelling) {
+  return has_marker(spelling) ? spelling.substr(1) : spelling;
+}
 
 // find-path-to-node: the names of the node's ancestors (outermost first), followed by the node
 // itself unless `parent_only`; none when the template has no node of that name.

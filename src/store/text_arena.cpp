@@ -41,7 +41,7 @@ Value arena_string(const std::shared_ptr<TextArena>& arena, std::string_view tex
 }
 
 Value kept_in_arena(const std::shared_ptr<TextArena>& arena, Value value) {
-  if (!value.is_string() || value.has_shared_text()) return value;
+  if (!goes_to_arena(value)) return value;
   Value kept = arena_string(arena, value.text());
   kept.set_new_line(value.new_line());
   return kept;

@@ -33,8 +33,13 @@ class TextArena {
 // A string value whose text is a copy of `text` in `arena`; the value keeps the arena alive.
 Value arena_string(const std::shared_ptr<TextArena>& arena, std::string_view text);
 
-// `value` itself, or, for a string that holds its own text, the same string with its text in
-// `arena` (its new-line flag kept).
+// Whether kept_in_arena would move the value's text: a string that holds its own text.
+inline bool goes_to_arena(const Value& value) {
+  return value.is_string() && !value.has_shared_text();
+}
+
+// `value` itself, or, when it goes_to_arena, the same string with its text in `arena` (its
+// new-line flag kept).
 Value kept_in_arena(const std::shared_ptr<TextArena>& arena, Value value);
 
 }  // namespace lorvane

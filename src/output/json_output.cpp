@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string_view>
 #include <unordered_map>
@@ -79,9 +81,14 @@ Json array_rule(const Value& list_node) {
 // transform_data_block_to_json_ready(...).dump(indent, ' ', false, replace) writes it (that
 // value stays the model the tests check this writer against), without building the JSON value
 // of the whole document first. The sink may pass the text on after any member or element.
+// Whether the string values of the document were mended just before it is written (see
+// mend_outgoing_document): then they need no second look. Names and other texts always get one.
+enum class StringValues { Unchecked, Mended };
+
 class JsonWriter {
  public:
-  JsonWriter(TextSink& sink, int indent) : sink_(sink), out_(sink.text()), indent_(indent) {}
+  JsonWriter(TextSink& sink, int indent, StringValues values = StringValues::Unchecked)
+      : sink_(sink), out_(sink.text()), indent_(indent), values_(values) {}
 
   void object(const Value& node, int level) {
     std::vector<Member>& members = members_at(level);
@@ -140,6 +147,7 @@ class JsonWriter {
   TextSink& sink_;
   std::string& out_;  // the sink's text
   int indent_;
+  StringValues values_;
   // One list per depth, reused from node to node (a deque: growing it keeps the lists of the
   // levels being written in place).
   std::deque<std::vector<Member>> members_;
@@ -195,15 +203,31 @@ class JsonWriter {
     out_.append(static_cast<std::size_t>(level) * static_cast<std::size_t>(indent_), ' ');
   }
 
-  void string(std::string_view text) {
+  // Whether one of eight bytes may be a control character, a quote or a backslash (a false
+  // yes only costs the byte-wise look).
+  static bool may_need_escape(const char* p) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    const auto has_zero = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
+    const bool below_space = ((w - 0x20 * kOnes) & ~w & kHighs) != 0;
+    return below_space || has_zero(w ^ ('"' * kOnes)) || has_zero(w ^ ('\\' * kOnes));
+  }
+
+  // `checked`: the text is known to be well-formed UTF-8 without NUL.
+  void string(std::string_view text, bool checked = false) {
     // Text with a NUL or ill-formed UTF-8 takes the JSON library's own escaping and replacement.
-    if (!is_outgoing_text(text)) {
+    if (!checked && !is_outgoing_text(text)) {
       out_ += Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
       return;
     }
     out_ += '"';
     std::size_t kept = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
+      // Eight bytes at a time over the runs that need no escape, which most texts are whole.
+      while (i + 8 <= text.size() && !may_need_escape(text.data() + i)) i += 8;
+      if (i == text.size()) break;
       const auto c = static_cast<unsigned char>(text[i]);
       if (c >= 0x20 && c != '"' && c != '\\') continue;
       out_.append(text.substr(kept, i - kept));
@@ -272,7 +296,8 @@ class JsonWriter {
         number(v.as_float());
         return;
       case Kind::String:
-        string(v.text());  // a view: an arena text is not given a copy of its own
+        // A view: an arena text is not given a copy of its own.
+        string(v.text(), values_ == StringValues::Mended);
         return;
       case Kind::Word: {
         const std::string& s = v.spelling();
@@ -310,6 +335,12 @@ std::string shown_url(const std::string& url) {
   return url.substr(0, host_start) + url.substr(at + 1);
 }
 
+std::string written_json(const Value& document, int indent, StringValues values) {
+  TextSink sink;
+  JsonWriter(sink, indent, values).object(document, 0);
+  return sink.take_text();
+}
+
 }  // namespace
 
 nlohmann::ordered_json transform_data_block_to_json_ready(const Value& document) {
@@ -317,9 +348,7 @@ nlohmann::ordered_json transform_data_block_to_json_ready(const Value& document)
 }
 
 std::string json_text(const Value& document, int indent) {
-  TextSink sink;
-  JsonWriter(sink, indent).object(document, 0);
-  return sink.take_text();
+  return written_json(document, indent, StringValues::Unchecked);
 }
 
 MaybeError convert_data_to_json(Session& session, TextSink* sink) {
@@ -327,9 +356,9 @@ MaybeError convert_data_to_json(Session& session, TextSink* sink) {
   mend_outgoing_document(session);
   if (sink) {
     session.json_data.clear();
-    JsonWriter(*sink, 3).object(session.data, 0);
+    JsonWriter(*sink, 3, StringValues::Mended).object(session.data, 0);
   } else {
-    session.json_data = json_text(session.data, 3);
+    session.json_data = written_json(session.data, 3, StringValues::Mended);
   }
   if (is_empty_document(session.data)) {
     return refuse_empty_document(session);
@@ -359,7 +388,7 @@ MaybeError send_json_to_nosql(Session& session) {
 
   const std::string url = nosql_target_url(session);
   HttpRequest request{HttpMethod::Post, url, {{"Content-Type", "application/json"}}, {}};
-  request.body = json_text(session.data, -1);
+  request.body = written_json(session.data, -1, StringValues::Mended);
   if (!session.config.nosql_login.empty()) {
     request.headers.push_back(
         basic_authorization(session.config.nosql_login, session.config.nosql_pass));

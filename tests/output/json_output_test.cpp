@@ -84,6 +84,18 @@ std::vector<std::pair<std::string, Value>> writer_documents() {
                    Value::set_word("bad"), Value::string("x\xff\xe2\x82y\xed\xa0\x80z\xf0\x9f"),
                    Value::set_word("nul"), Value::string(std::string("a\0b", 3)),
                    Value::set_word("utf8"), Value::string("Казань €𝄞")}));
+  // An escape after a clean run of every length around the eight bytes the writer passes at a
+  // time, and a text with none.
+  std::vector<Value> runs;
+  for (int length = 0; length <= 17; ++length) {
+    for (const char* escape : {"\"", "\\", "\n", "\x01", "\x1f"}) {
+      runs.push_back(Value::set_word("r" + std::to_string(runs.size() / 2)));
+      runs.push_back(Value::string(std::string(length, 'x') + escape + "yyyyyyyyy"));
+    }
+  }
+  runs.push_back(Value::set_word("clean"));
+  runs.push_back(Value::string("a clean text of more than sixteen bytes"));
+  documents.emplace_back("EscapesAfterCleanRuns", member_list(std::move(runs)));
   // Keys that are not words, and a key with a NUL and one with a broken sequence.
   Value map = Value::empty_map();
   map.as_map().put(Value::string("text key"), Value::integer(1));

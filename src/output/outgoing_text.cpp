@@ -84,15 +84,26 @@ std::size_t sequence_at(std::string_view text, std::size_t pos, std::size_t& bad
   return follow + 1;
 }
 
+// From `pos` (a NUL or a byte of 0x80 or more): the end of the run of well-formed sequences
+// that starts there, or npos when the run holds a NUL or an ill-formed sequence. Letters of
+// other scripts come in runs, so a word of them costs one search, not one per letter.
+std::size_t past_sequences(std::string_view text, std::size_t pos) {
+  do {
+    std::size_t bad = 0;
+    const std::size_t length = sequence_at(text, pos, bad);
+    if (length == 0) return std::string_view::npos;
+    pos += length;
+  } while (pos < text.size() && static_cast<unsigned char>(text[pos]) >= 0x80);
+  return pos;
+}
+
 }  // namespace
 
 bool is_outgoing_text(std::string_view text) {
   for (std::size_t pos = next_unsafe_byte(text, 0); pos < text.size();
        pos = next_unsafe_byte(text, pos)) {
-    std::size_t bad = 0;
-    const std::size_t length = sequence_at(text, pos, bad);
-    if (length == 0) return false;
-    pos += length;
+    pos = past_sequences(text, pos);
+    if (pos == std::string_view::npos) return false;
   }
   return true;
 }
@@ -127,14 +138,12 @@ void append_quoted_outgoing(std::string& out, std::string_view text, char quote)
       kept = ++pos;
       continue;
     }
-    std::size_t bad = 0;
-    const std::size_t length = sequence_at(text, pos, bad);
-    if (length == 0) {
+    pos = past_sequences(text, pos);
+    if (pos == std::string_view::npos) {
       out.resize(start);
       append_quoted_outgoing(out, mended_text(text), quote);
       return;
     }
-    pos += length;
   }
   out.append(text.substr(kept));
   out += quote;

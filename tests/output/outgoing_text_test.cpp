@@ -44,6 +44,10 @@ TEST(OutgoingText, IllFormedSequencesAreReplacedAsTheJsonWriterReplacesThem) {
       {"0123456789abcdef\xFF"
        "0123456789",
        "0123456789abcdef" + kFffd + "0123456789"},
+      // Inside and at the end of a run of letters of another script.
+      {"заказ\xFFзаказ", "заказ" + kFffd + "заказ"},
+      {"жж\xD0", "жж" + kFffd},
+      {"жж\x80ж", "жж" + kFffd + "ж"},
   };
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(::testing::PrintToString(text));
@@ -96,6 +100,8 @@ TEST(OutgoingText, QuotingInOnePassEqualsMendingThenDoubling) {
       std::string("'a\0b'12345678\0", 14),
       "\"double\" and 'single'",
       "\xf0\x9f\x98\x80'\xed\xa0\x80'",
+      "заказ\xffзаказ'",
+      "жж'жж\xd0",
   };
   for (const char quote : {'\'', '"'}) {
     for (const std::string& text : texts) {

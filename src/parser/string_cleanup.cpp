@@ -1,6 +1,7 @@
 #include "parser/string_cleanup.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -34,15 +35,13 @@ bool already_clean(std::string_view text) {
   if (is_ascii_space(text.front()) || is_ascii_space(text.back())) return false;
   const char* p = text.data();
   const std::size_t n = text.size();
-  std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128i amp = _mm_set1_epi8('&');
   const __m128i apostrophe = _mm_set1_epi8('\'');
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i blank = _mm_set1_epi8(' ');
   unsigned blank_before = 0;  // 1 when the byte before the block is a blank
-  for (; i + 16 <= n; i += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+  const auto clean_block = [&](__m128i chunk) {
     const __m128i marks =
         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, amp), _mm_cmpeq_epi8(chunk, apostrophe)),
                      _mm_cmpeq_epi8(chunk, quote));
@@ -50,14 +49,28 @@ bool already_clean(std::string_view text) {
     const auto blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, blank)));
     if ((blanks & ((blanks << 1) | blank_before)) != 0) return false;
     blank_before = blanks >> 15;
+    return true;
+  };
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    if (!clean_block(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)))) return false;
   }
-#endif
-  char previous = i > 0 ? p[i - 1] : '\0';
-  for (; i < n; ++i) {
+  if (i < n) {
+    // The last bytes, padded with a letter that is neither a mark nor a blank: most values are
+    // shorter than a block.
+    alignas(16) char last[16];
+    std::memset(last, 'x', sizeof last);
+    std::memcpy(last, p + i, n - i);
+    if (!clean_block(_mm_load_si128(reinterpret_cast<const __m128i*>(last)))) return false;
+  }
+#else
+  char previous = '\0';
+  for (std::size_t i = 0; i < n; ++i) {
     const char c = p[i];
     if (c == '&' || c == '\'' || c == '"' || (c == ' ' && previous == ' ')) return false;
     previous = c;
   }
+#endif
   return true;
 }
 

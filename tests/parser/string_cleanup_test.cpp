@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace lorvane {
@@ -26,6 +27,32 @@ TEST(StringCleanupTest, LongValuesAroundBlockBoundaries) {
     std::string text = in;
     string_cleanup(text);
     EXPECT_EQ(text, out) << in;
+  }
+}
+
+// What needs cleaning, spelled out byte by byte: the model the block-wise check must agree with.
+bool needs_no_cleanup(const std::string& text) {
+  const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  if (!text.empty() && (space(text.front()) || space(text.back()))) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '&' || c == '\'' || c == '"') return false;
+    if (c == ' ' && i > 0 && text[i - 1] == ' ') return false;
+  }
+  return true;
+}
+
+// Every length up to past two blocks, with each mark, a single blank and two blanks at every
+// position: the full blocks, the last partial block and the step between them.
+TEST(StringCleanupTest, TheCleanCheckAgreesWithTheByteWiseModel) {
+  for (std::size_t length = 1; length <= 40; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const std::string mark : {"&", "'", "\"", " ", "  ", "\t"}) {
+        std::string text(length, 'a');
+        text.replace(at, std::min(mark.size(), length - at), mark.substr(0, length - at));
+        EXPECT_EQ(is_clean_text(text), needs_no_cleanup(text)) << "[" << text << "]";
+      }
+    }
   }
 }
 

@@ -323,6 +323,14 @@ Value Value::object(std::shared_ptr<Object> o) {
 
 // ---- kind tests and accessors
 
+Value& Value::move_over_heap_payload(Value& other) noexcept {
+  // The payload is taken first: `other` may live inside what this value holds.
+  Value moved(std::move(other));
+  release();
+  take(moved);
+  return *this;
+}
+
 void Value::require(Kind k, const char* what) const {
   if (kind_ != k)
     raise(library_error(ErrorId::ExpectArg,

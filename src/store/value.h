@@ -132,13 +132,11 @@ class Value {
   }
   Value& operator=(Value&& other) noexcept {
     if (this == &other) return *this;
-    if (!on_heap(kind_)) {
-      take(other);
-    } else {
-      Value moved(std::move(other));
-      release();
-      take(moved);
-    }
+    // Over a value without a heap payload (a scalar, or one moved from, as when a series
+    // shifts its values) the move is a plain take, small enough to inline.
+    if (on_heap(kind_)) [[unlikely]]
+      return move_over_heap_payload(other);
+    take(other);
     return *this;
   }
   ~Value() {
@@ -350,6 +348,9 @@ class Value {
   T& heap_as() const {
     return *static_cast<T*>(heap_.get());
   }
+
+  // operator=(Value&&) over a value that holds a heap payload.
+  Value& move_over_heap_payload(Value& other) noexcept;
 
   void require(Kind k, const char* what) const;
   void require_text() const;

@@ -77,14 +77,14 @@ Json array_rule(const Value& list_node) {
   return array;
 }
 
-// The JSON text of a document written straight into a sink, as
-// transform_data_block_to_json_ready(...).dump(indent, ' ', false, replace) writes it (that
-// value stays the model the tests check this writer against), without building the JSON value
-// of the whole document first. The sink may pass the text on after any member or element.
 // Whether the string values of the document were mended just before it is written (see
 // mend_outgoing_document): then they need no second look. Names and other texts always get one.
 enum class StringValues { Unchecked, Mended };
 
+// The JSON text of a document written straight into a sink, as
+// transform_data_block_to_json_ready(...).dump(indent, ' ', false, replace) writes it (that
+// value stays the model the tests check this writer against), without building the JSON value
+// of the whole document first. The sink may pass the text on after any member or element.
 class JsonWriter {
  public:
   JsonWriter(TextSink& sink, int indent, StringValues values = StringValues::Unchecked)

@@ -94,7 +94,7 @@ class SessionEvents : public TagEventSink {
     if (n >= 8) {
       std::memcpy(&first, name.data(), 8);
       std::memcpy(&last, name.data() + n - 8, 8);
-    } else {
+    } else if (n > 0) {
       std::memcpy(&first, name.data(), n);
     }
     const std::uint64_t mixed = (first * 0x9E3779B97F4A7C15ULL) ^ (last * 0xC2B2AE3D27D4EB4FULL) ^

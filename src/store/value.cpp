@@ -321,7 +321,7 @@ Value Value::object(std::shared_ptr<Object> o) {
   return v;
 }
 
-// ---- kind tests and accessors
+// ---- assignment
 
 Value& Value::move_over_heap_payload(Value& other) noexcept {
   // The payload is taken first: `other` may live inside what this value holds.
@@ -330,6 +330,8 @@ Value& Value::move_over_heap_payload(Value& other) noexcept {
   take(moved);
   return *this;
 }
+
+// ---- kind tests and accessors
 
 void Value::require(Kind k, const char* what) const {
   if (kind_ != k)

@@ -14,14 +14,19 @@ std::string key_name(const Value& key) {
   return form(key);
 }
 
-// Evaluates the words that stand for values.
-Value evaluated(const Value& v) {
-  if (!v.is_word()) return v;
+// A word that stands for a value (none, true, false) as that value; another word as it is.
+Value evaluated_word(const Value& v) {
   const std::string& s = v.spelling();
   if (equal_ignoring_case(s, "none")) return Value::none();
   if (equal_ignoring_case(s, "true")) return Value::logic(true);
   if (equal_ignoring_case(s, "false")) return Value::logic(false);
   return v;
+}
+
+// Any value with the words that stand for values evaluated; inline, since most values are not
+// words.
+inline Value evaluated(const Value& v) {
+  return v.is_word() ? evaluated_word(v) : v;
 }
 
 std::string joined(const std::vector<std::string>& names) {

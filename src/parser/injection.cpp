@@ -231,12 +231,12 @@ struct HeadPairsWalk {
         }
       }
       if (!head.empty()) {
-        // The pair put last goes first: `head` holds the pairs value first, in walk order.
-        std::reverse(head.begin(), head.end());
+        // The pair put last goes first: `head` holds the pairs value first, in walk order, so
+        // it goes in from its end.
         if (b.values.capacity() < b.values.size() + head.size())
           b.values.reserve(b.values.size() + head.size());
-        b.values.insert(b.values.begin(), std::make_move_iterator(head.begin()),
-                        std::make_move_iterator(head.end()));
+        b.values.insert(b.values.begin(), std::make_move_iterator(head.rbegin()),
+                        std::make_move_iterator(head.rend()));
       }
       walk(b);
     }

@@ -4,12 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <deque>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "output/byte_words.h"
 #include "output/http_client.h"
 #include "output/outgoing_text.h"
 #include "output/parsed_document.h"
@@ -206,13 +206,9 @@ class JsonWriter {
   // Whether one of eight bytes may be a control character, a quote or a backslash (a false
   // yes only costs the byte-wise look).
   static bool may_need_escape(const char* p) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-    std::uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    const auto has_zero = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
-    const bool below_space = ((w - 0x20 * kOnes) & ~w & kHighs) != 0;
-    return below_space || has_zero(w ^ ('"' * kOnes)) || has_zero(w ^ ('\\' * kOnes));
+    const std::uint64_t word = byte_words::at(p);
+    return byte_words::has_below(word, 0x20) || byte_words::has_byte(word, '"') ||
+           byte_words::has_byte(word, '\\');
   }
 
   // `checked`: the text is known to be well-formed UTF-8 without NUL.

@@ -1,9 +1,9 @@
 #include "output/outgoing_text.h"
 
 #include <cstdint>
-#include <cstring>
 #include <unordered_set>
 
+#include "output/byte_words.h"
 #include "store/notation.h"
 
 namespace lorvane {
@@ -15,14 +15,9 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // The first position from `pos` on that holds a NUL or a byte of 0x80 or more; text.size() when
 // there is none. Eight bytes at a time over the ASCII runs that make up most values.
 std::size_t next_unsafe_byte(std::string_view text, std::size_t pos) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  while (pos + 8 <= text.size()) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + pos, sizeof word);
-    const bool has_zero = ((word - kOnes) & ~word & kHighs) != 0;
-    if (has_zero || (word & kHighs) != 0) break;
-    pos += 8;
+  for (; pos + 8 <= text.size(); pos += 8) {
+    const std::uint64_t word = byte_words::at(text.data() + pos);
+    if (byte_words::has_zero(word) || byte_words::has_high(word)) break;
   }
   for (; pos < text.size(); ++pos) {
     const auto b = static_cast<unsigned char>(text[pos]);
@@ -33,15 +28,11 @@ std::size_t next_unsafe_byte(std::string_view text, std::size_t pos) {
 
 // The same, also stopping at `quote` (an ASCII character other than NUL).
 std::size_t next_unsafe_or_quote(std::string_view text, std::size_t pos, char quote) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  const std::uint64_t quotes = kOnes * static_cast<unsigned char>(quote);
-  const auto has_zero = [&](std::uint64_t w) { return ((w - kOnes) & ~w & kHighs) != 0; };
-  while (pos + 8 <= text.size()) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + pos, sizeof word);
-    if (has_zero(word) || (word & kHighs) != 0 || has_zero(word ^ quotes)) break;
-    pos += 8;
+  const auto q = static_cast<unsigned char>(quote);
+  for (; pos + 8 <= text.size(); pos += 8) {
+    const std::uint64_t word = byte_words::at(text.data() + pos);
+    if (byte_words::has_zero(word) || byte_words::has_high(word) || byte_words::has_byte(word, q))
+      break;
   }
   for (; pos < text.size(); ++pos) {
     const auto b = static_cast<unsigned char>(text[pos]);

@@ -209,10 +209,9 @@ MaybeError AtomicFileWriter::commit() {
   if (unnamed_) {
     if (!place_unnamed()) return failure_;
     committed_ = true;
-    const int closing = ::close(fd_);
-    fd_ = -1;
     // The file is complete and in place; the descriptor's end tells nothing about its text.
-    (void)closing;
+    (void)::close(fd_);
+    fd_ = -1;
   } else {
     const int closing = ::close(fd_);
     fd_ = -1;

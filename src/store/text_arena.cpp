@@ -6,29 +6,40 @@ namespace lorvane {
 
 namespace {
 
-// Blocks of 256 KB: small against a large document, and a small one wastes little of one.
-constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
-// Texts above this get a block of their own, so a long text does not waste a block's rest.
-constexpr std::size_t kOwnBlockAbove = kBlockSize / 4;
-// An empty text points here: a view with an address, so copies of it are well defined.
-constexpr char kNoText[] = "";
+// Chunks of 256 KB: small against a large document, and a small one wastes little of one.
+constexpr std::size_t kChunkRoom = SharedTextChunk::room_of_one_unit();
+// Texts above this get a chunk of their own, so a long text does not waste a chunk's rest.
+constexpr std::size_t kOwnChunkAbove = kChunkRoom / 4;
 
 }  // namespace
 
+TextArena::~TextArena() {
+  for (const char* chunk : chunks_) SharedTextChunk::drop(chunk);
+}
+
+void TextArena::start_chunk() {
+  room_ = SharedTextChunk::make(kChunkRoom);
+  chunks_.push_back(room_);
+  bytes_ += SharedTextChunk::kAlignment;
+  free_ = room_;
+  left_ = kChunkRoom;
+}
+
 std::string_view TextArena::append(std::string_view text) {
-  if (text.empty()) return std::string_view(kNoText);
-  if (text.size() > kOwnBlockAbove) {
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
+  // An empty text points at the start of a chunk's room, never past its end, where the next
+  // chunk's address range begins.
+  if (text.empty()) {
+    if (!room_) start_chunk();
+    return {room_, 0};
+  }
+  if (text.size() > kOwnChunkAbove) {
+    char* own = SharedTextChunk::make(text.size());
+    chunks_.push_back(own);
     bytes_ += text.size();
-    std::memcpy(blocks_.back().get(), text.data(), text.size());
-    return {blocks_.back().get(), text.size()};
+    std::memcpy(own, text.data(), text.size());
+    return {own, text.size()};
   }
-  if (text.size() > left_) {
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
-    bytes_ += kBlockSize;
-    free_ = blocks_.back().get();
-    left_ = kBlockSize;
-  }
+  if (text.size() > left_) start_chunk();
   char* at = free_;
   std::memcpy(at, text.data(), text.size());
   free_ += text.size();
@@ -37,7 +48,7 @@ std::string_view TextArena::append(std::string_view text) {
 }
 
 Value arena_string(const std::shared_ptr<TextArena>& arena, std::string_view text) {
-  return Value::shared_text(arena, arena->append(text));
+  return Value::shared_text(arena->append(text));
 }
 
 Value kept_in_arena(const std::shared_ptr<TextArena>& arena, Value value) {

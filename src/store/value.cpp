@@ -191,11 +191,6 @@ std::string_view kind_name(Kind kind) {
 
 // ---- construction
 
-void Value::start_heap(Kind kind, std::shared_ptr<void> payload) {
-  new (&heap_) std::shared_ptr<void>(std::move(payload));
-  kind_ = kind;
-}
-
 Value Value::logic(bool b) {
   Value v;
   v.kind_ = Kind::Logic;
@@ -219,23 +214,25 @@ Value Value::number(double d) {
 
 Value Value::string(std::string s) {
   Value v;
-  v.start_heap(Kind::String, std::make_shared<std::string>(std::move(s)));
+  v.start_heap<std::string>(Kind::String, std::move(s));
   return v;
 }
 
-Value Value::shared_text(const std::shared_ptr<void>& owner, std::string_view text) {
+Value Value::shared_text(std::string_view text) {
   // The length is kept in 32 bits; a longer text (not met in practice) gets its own copy.
   if (text.size() > UINT32_MAX) return string(std::string(text));
   Value v;
-  v.start_heap(Kind::String, std::shared_ptr<void>(owner, const_cast<char*>(text.data())));
+  v.kind_ = Kind::String;
   v.shared_text_ = true;
+  v.text_bytes_ = text.data();
   v.text_length_ = static_cast<std::uint32_t>(text.size());
+  v.payload_header().hold();
   return v;
 }
 
 Value Value::file(std::string path) {
   Value v;
-  v.start_heap(Kind::File, std::make_shared<std::string>(std::move(path)));
+  v.start_heap<std::string>(Kind::File, std::move(path));
   return v;
 }
 
@@ -260,7 +257,7 @@ Value Value::character(char32_t c) {
 
 Value Value::date(const Date& d) {
   Value v;
-  v.start_heap(Kind::Date, std::make_shared<Date>(d));
+  v.start_heap<Date>(Kind::Date, d);
   return v;
 }
 
@@ -273,51 +270,57 @@ Value Value::time(const TimeOfDay& t) {
 
 Value Value::tuple(const Tuple& t) {
   Value v;
-  v.start_heap(Kind::Tuple, std::make_shared<Tuple>(t));
+  v.start_heap<Tuple>(Kind::Tuple, t);
   return v;
 }
 
 Value Value::block(BlockPtr b) {
   Value v;
-  v.start_heap(Kind::Block, b ? std::move(b) : std::make_shared<Block>());
+  v.heap_ = b ? b.release() : new Payload<Block>();
+  v.kind_ = Kind::Block;
   return v;
 }
 
 Value Value::block(std::vector<Value> values) {
-  return block(std::make_shared<Block>(std::move(values)));
+  Value v;
+  v.start_heap<Block>(Kind::Block, std::move(values));
+  return v;
 }
 
 Value Value::paren(std::vector<Value> values) {
   Value v;
-  v.start_heap(Kind::Paren, std::make_shared<Block>(std::move(values)));
+  v.start_heap<Block>(Kind::Paren, std::move(values));
   return v;
 }
 
 Value Value::path(std::vector<Value> parts) {
   Value v;
-  v.start_heap(Kind::Path, std::make_shared<Block>(std::move(parts)));
+  v.start_heap<Block>(Kind::Path, std::move(parts));
   return v;
 }
 
 Value Value::map(MapPtr m) {
   Value v;
-  v.start_heap(Kind::Map, m ? std::move(m) : std::make_shared<Map>());
+  v.heap_ = m ? m.release() : new Payload<Map>();
+  v.kind_ = Kind::Map;
   return v;
 }
 
 Value Value::empty_map() {
-  return map(std::make_shared<Map>());
+  Value v;
+  v.start_heap<Map>(Kind::Map);
+  return v;
 }
 
 Value Value::binary(std::vector<std::uint8_t> bytes) {
   Value v;
-  v.start_heap(Kind::Binary, std::make_shared<std::vector<std::uint8_t>>(std::move(bytes)));
+  v.start_heap<std::vector<std::uint8_t>>(Kind::Binary, std::move(bytes));
   return v;
 }
 
 Value Value::object(std::shared_ptr<Object> o) {
   Value v;
-  v.start_heap(Kind::Object, std::move(o));
+  v.start_heap<std::shared_ptr<Object>>(Kind::Object, std::move(o));
   return v;
 }
 
@@ -329,6 +332,56 @@ Value& Value::move_over_heap_payload(Value& other) noexcept {
   release();
   take(moved);
   return *this;
+}
+
+void Value::free_payload() const noexcept {
+  if (shared_text_) {
+    SharedTextChunk::free(text_bytes_);
+    return;
+  }
+  switch (kind_) {
+    case Kind::String:
+    case Kind::File:
+      delete static_cast<Payload<std::string>*>(heap_);
+      return;
+    case Kind::Date:
+      delete static_cast<Payload<Date>*>(heap_);
+      return;
+    case Kind::Tuple:
+      delete static_cast<Payload<Tuple>*>(heap_);
+      return;
+    case Kind::Path:
+    case Kind::Block:
+    case Kind::Paren:
+      delete static_cast<Payload<Block>*>(heap_);
+      return;
+    case Kind::Map:
+      delete static_cast<Payload<Map>*>(heap_);
+      return;
+    case Kind::Binary:
+      delete static_cast<Payload<std::vector<std::uint8_t>>*>(heap_);
+      return;
+    case Kind::Object:
+      delete static_cast<Payload<std::shared_ptr<Object>>*>(heap_);
+      return;
+    default:
+      return;
+  }
+}
+
+// ---- shared text chunks
+
+char* SharedTextChunk::make(std::size_t room) {
+  const std::size_t size = (kHeaderSize + room + kAlignment - 1) / kAlignment * kAlignment;
+  void* chunk = ::operator new (size, std::align_val_t{kAlignment});
+  new (chunk) PayloadHeader();
+  return static_cast<char*>(chunk) + kHeaderSize;
+}
+
+void SharedTextChunk::free(const char* text) {
+  PayloadHeader& header = header_of(text);
+  header.~PayloadHeader();
+  ::operator delete (&header, std::align_val_t{kAlignment});
 }
 
 // ---- kind tests and accessors
@@ -350,8 +403,10 @@ void Value::require_text() const {
 
 void Value::own_text() const {
   if (!shared_text_) return;
-  heap_ = std::make_shared<std::string>(static_cast<const char*>(heap_.get()), text_length_);
+  const char* text = text_bytes_;
+  heap_ = new Payload<std::string>(text, text_length_);
   shared_text_ = false;
+  SharedTextChunk::drop(text);
 }
 
 const std::string& Value::as_string() const {
@@ -388,12 +443,14 @@ const Tuple& Value::as_tuple() const {
 
 BlockPtr Value::block_ptr() const {
   if (!is_series_of_values()) require(Kind::Block, "block");
-  return std::static_pointer_cast<Block>(heap_);
+  heap_->hold();
+  return BlockPtr(static_cast<Payload<Block>*>(heap_));
 }
 
 MapPtr Value::map_ptr() const {
   require(Kind::Map, "map");
-  return std::static_pointer_cast<Map>(heap_);
+  heap_->hold();
+  return MapPtr(static_cast<Payload<Map>*>(heap_));
 }
 
 const std::vector<std::uint8_t>& Value::as_binary() const {
@@ -403,7 +460,7 @@ const std::vector<std::uint8_t>& Value::as_binary() const {
 
 std::shared_ptr<Object> Value::as_object() const {
   require(Kind::Object, "object");
-  return std::static_pointer_cast<Object>(heap_);
+  return heap_as<std::shared_ptr<Object>>();
 }
 
 Value Value::with_kind(Kind k) const {
@@ -619,7 +676,7 @@ Value copy(const Value& v) {
     return fresh;
   }
   if (v.is_map()) {
-    auto m = std::make_shared<Map>(v.as_map());
+    auto m = MapPtr::make(v.as_map());
     Value out = Value::map(std::move(m));
     out.set_new_line(v.new_line());
     return out;
@@ -645,7 +702,7 @@ Value deep_copy(const Value& v) {
     return out;
   }
   if (v.is_map()) {
-    auto m = std::make_shared<Map>();
+    auto m = MapPtr::make();
     for (const auto& e : v.as_map().entries()) m->put(e.key, deep_copy(e.value));
     Value out = Value::map(std::move(m));
     out.set_new_line(v.new_line());
@@ -654,8 +711,8 @@ Value deep_copy(const Value& v) {
   return copy(v);
 }
 
-// Kind, flags and text length, then the inline payload or one shared pointer: documents hold
-// millions of values, so their size is kept in check here.
-static_assert(sizeof(Value) <= 24, "a value should stay within 24 bytes");
+// Kind, flags and text length, then the inline payload or one pointer: documents hold millions
+// of values, so their size is kept in check here.
+static_assert(sizeof(Value) <= 16, "a value should stay within 16 bytes");
 
 }  // namespace lorvane

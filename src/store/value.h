@@ -2,11 +2,13 @@
 // configuration. A Value is a small tagged value (kind, payload, new-line flag). Blocks and maps
 // have reference semantics as in the notation: copying a Value that holds a block shares the
 // block; deep_copy() copies it. Words are interned with their case-folded spelling, so word
-// equality is a pointer compare. A string holds its own text, or a text that lies in memory
-// another owner keeps (the arena of a parsed document, see text_arena.h); text() reads both.
+// equality is a pointer compare. A string holds its own text, or a text that lies in a chunk
+// shared by many strings (the arena of a parsed document, see text_arena.h); text() reads both.
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -110,8 +112,91 @@ class Object {
 
 class Block;
 class Map;
-using BlockPtr = std::shared_ptr<Block>;
-using MapPtr = std::shared_ptr<Map>;
+
+// The heap payload of a value starts with the count of its holders: the values and pointers
+// that share it. One count in the payload instead of a shared pointer's control block keeps a
+// value at 16 bytes and a payload in one allocation.
+struct PayloadHeader {
+  std::atomic<std::uint32_t> holders{1};
+
+  void hold() { holders.fetch_add(1, std::memory_order_relaxed); }
+  // True when this was the last holder: then the caller frees the payload.
+  bool drop() { return holders.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+};
+
+template <typename T>
+struct Payload : PayloadHeader {
+  template <typename... Args>
+  explicit Payload(Args&&... args) : value(std::forward<Args>(args)...) {}
+  T value;
+};
+
+// A counted pointer to the Block or Map of a value, sharing it with the values that hold it.
+template <typename T>
+class SharedPayload {
+ public:
+  SharedPayload() noexcept = default;
+  SharedPayload(const SharedPayload& other) noexcept : cell_(other.cell_) {
+    if (cell_) cell_->hold();
+  }
+  SharedPayload(SharedPayload&& other) noexcept : cell_(std::exchange(other.cell_, nullptr)) {}
+  SharedPayload& operator=(SharedPayload other) noexcept {
+    std::swap(cell_, other.cell_);
+    return *this;
+  }
+  ~SharedPayload() {
+    if (cell_ && cell_->drop()) delete cell_;
+  }
+  template <typename... Args>
+  static SharedPayload make(Args&&... args) {
+    return SharedPayload(new Payload<T>(std::forward<Args>(args)...));
+  }
+
+  T* get() const noexcept { return cell_ ? &cell_->value : nullptr; }
+  T& operator*() const noexcept { return cell_->value; }
+  T* operator->() const noexcept { return &cell_->value; }
+  explicit operator bool() const noexcept { return cell_ != nullptr; }
+  friend bool operator==(const SharedPayload& a, const SharedPayload& b) noexcept {
+    return a.cell_ == b.cell_;
+  }
+
+ private:
+  friend class Value;
+  explicit SharedPayload(Payload<T>* cell) noexcept : cell_(cell) {}
+  // The payload, given up without a change of its count.
+  Payload<T>* release() noexcept { return std::exchange(cell_, nullptr); }
+  Payload<T>* cell_ = nullptr;
+};
+
+using BlockPtr = SharedPayload<Block>;
+using MapPtr = SharedPayload<Map>;
+
+// Room for the texts of many string values, which share it instead of holding a copy each (the
+// arena of a parsed document, text_arena.h). A chunk is aligned to kAlignment and starts with
+// the count of its holders, so a value finds the chunk of its text from the text's address: a
+// text must start within the first kAlignment bytes of its chunk.
+class SharedTextChunk {
+ public:
+  static constexpr std::size_t kAlignment = std::size_t{256} * 1024;
+  // The room of a new chunk of at least `room` bytes (`room` + the header, rounded up to
+  // kAlignment), held once by the caller.
+  static char* make(std::size_t room);
+  // The room of a chunk of kAlignment bytes.
+  static constexpr std::size_t room_of_one_unit() { return kAlignment - kHeaderSize; }
+  static PayloadHeader& header_of(const char* text) {
+    return *reinterpret_cast<PayloadHeader*>(reinterpret_cast<std::uintptr_t>(text) &
+                                             ~std::uintptr_t{kAlignment - 1});
+  }
+  // Drops one hold of the chunk of `text`; the last frees it.
+  static void drop(const char* text) {
+    if (header_of(text).drop()) free(text);
+  }
+  // Frees the chunk of `text`, whose last hold was dropped.
+  static void free(const char* text);
+
+ private:
+  static constexpr std::size_t kHeaderSize = alignof(std::max_align_t);
+};
 
 class Value {
  public:
@@ -140,7 +225,7 @@ class Value {
     return *this;
   }
   ~Value() {
-    if (on_heap(kind_)) heap_.~shared_ptr();
+    if (on_heap(kind_)) drop_payload();
   }
 
   // Constructors by kind.
@@ -149,10 +234,9 @@ class Value {
   static Value integer(std::int32_t i);
   static Value number(double d);  // a float
   static Value string(std::string s);
-  // A string whose text lies in memory that `owner` keeps alive (the value shares the owner).
-  // The text is never changed through the value: as_string() first gives the value a copy of
-  // its own.
-  static Value shared_text(const std::shared_ptr<void>& owner, std::string_view text);
+  // A string whose text lies in a SharedTextChunk (the value holds the chunk). The text is never
+  // changed through the value: as_string() first gives the value a copy of its own.
+  static Value shared_text(std::string_view text);
   static Value word(std::string_view spelling) { return symbol_value(Kind::Word, spelling); }
   static Value set_word(std::string_view spelling) { return symbol_value(Kind::SetWord, spelling); }
   static Value lit_word(std::string_view spelling) { return symbol_value(Kind::LitWord, spelling); }
@@ -220,7 +304,7 @@ class Value {
   std::string_view text() const {
     if (kind_ != Kind::String) [[unlikely]]
       require_text();
-    if (shared_text_) return {static_cast<const char*>(heap_.get()), text_length_};
+    if (shared_text_) return {text_bytes_, text_length_};
     return heap_as<std::string>();
   }
   // The same as a std::string. A string whose text lies in shared memory becomes one holding
@@ -246,7 +330,9 @@ class Value {
   }
   BlockPtr block_ptr() const;
   // Whether this value is the only holder of its block or map (no other value shares it).
-  bool holds_alone() const { return on_heap(kind_) && !shared_text_ && heap_.use_count() == 1; }
+  bool holds_alone() const {
+    return on_heap(kind_) && !shared_text_ && heap_->holders.load(std::memory_order_acquire) == 1;
+  }
   Map& as_map() const {
     if (kind_ != Kind::Map) [[unlikely]]
       require(Kind::Map, "map");
@@ -269,24 +355,25 @@ class Value {
  private:
   Kind kind_ = Kind::None;
   bool new_line_ = false;
-  // A string or file whose text lies in shared memory: heap_ points at its first byte (an
-  // aliasing pointer that shares its owner) and text_length_ holds its length.
+  // A string whose text lies in a SharedTextChunk: text_bytes_ points at its first byte and
+  // text_length_ holds its length.
   mutable bool shared_text_ = false;
   std::uint32_t text_length_ = 0;
-  // The payload: inline for the small kinds, else one shared pointer whose type the kind tells
-  // (see on_heap): the text of a string or file (std::string, or the first byte of a shared
-  // text), the Block of a block/paren/path, a Map, bytes, an Object, a Date or a Tuple. One
-  // pointer in a union rather than a variant keeps a value at 24 bytes; documents hold millions.
-  // The pointer is mutable so that as_string() can give a shared text a copy of its own.
+  // The payload: inline for the small kinds, else a pointer to a counted payload whose type the
+  // kind tells (see on_heap): the text of a string or file (std::string, or the first byte of a
+  // shared text), the Block of a block/paren/path, a Map, bytes, an Object, a Date or a Tuple.
+  // Eight bytes of payload keep a value at 16 bytes; documents hold millions. The pointers are
+  // mutable so that as_string() can give a shared text a copy of its own.
   union {
-    std::uint64_t raw_[2] = {0, 0};  // the whole payload, for copies of the inline kinds
+    std::uint64_t raw_ = 0;  // the whole payload, for copies
     bool logic_;
     std::int32_t integer_;
     double float_;
     char32_t char_;
     const Symbol* symbol_;
     TimeOfDay time_;
-    mutable std::shared_ptr<void> heap_;
+    mutable PayloadHeader* heap_;
+    mutable const char* text_bytes_;
   };
 
   static constexpr bool on_heap(Kind k) {
@@ -306,28 +393,30 @@ class Value {
         return false;
     }
   }
-  // Makes the pointer the payload of a value that holds none yet, and sets the kind.
-  void start_heap(Kind kind, std::shared_ptr<void> payload);
-  // Copies `other` into this value, which holds no pointer.
-  void copy_from(const Value& other) {
-    if (on_heap(other.kind_)) {
-      new (&heap_) std::shared_ptr<void>(other.heap_);
-    } else {
-      raw_[0] = other.raw_[0];
-      raw_[1] = other.raw_[1];
-    }
-    copy_flags(other);
+  // Makes the payload of a value that holds none yet, and sets the kind.
+  template <typename T, typename... Args>
+  void start_heap(Kind kind, Args&&... args) {
+    heap_ = new Payload<T>(std::forward<Args>(args)...);
+    kind_ = kind;
   }
-  // Moves `other` into this value, which holds no pointer; `other` becomes none.
-  void take(Value& other) noexcept {
-    if (on_heap(other.kind_)) {
-      new (&heap_) std::shared_ptr<void>(std::move(other.heap_));
-    } else {
-      raw_[0] = other.raw_[0];
-      raw_[1] = other.raw_[1];
-    }
+  // The count of the holders of the heap payload.
+  PayloadHeader& payload_header() const {
+    return shared_text_ ? SharedTextChunk::header_of(text_bytes_) : *heap_;
+  }
+  // Copies `other` into this value, which holds no payload.
+  void copy_from(const Value& other) {
+    raw_ = other.raw_;
     copy_flags(other);
-    other.release();
+    if (on_heap(kind_)) payload_header().hold();
+  }
+  // Moves `other` into this value, which holds no payload; `other` becomes none.
+  void take(Value& other) noexcept {
+    raw_ = other.raw_;
+    copy_flags(other);
+    other.kind_ = Kind::None;
+    other.shared_text_ = false;
+    other.text_length_ = 0;
+    other.raw_ = 0;
   }
   void copy_flags(const Value& other) noexcept {
     kind_ = other.kind_;
@@ -337,16 +426,21 @@ class Value {
   }
   // Drops the payload; the value becomes none (its new-line flag stays).
   void release() noexcept {
-    if (on_heap(kind_)) heap_.~shared_ptr();
+    if (on_heap(kind_)) drop_payload();
     kind_ = Kind::None;
     shared_text_ = false;
     text_length_ = 0;
-    raw_[0] = raw_[1] = 0;
+    raw_ = 0;
   }
+  // Drops this value's hold of its heap payload; the last holder frees it.
+  void drop_payload() const noexcept {
+    if (payload_header().drop()) free_payload();
+  }
+  void free_payload() const noexcept;
 
   template <typename T>
   T& heap_as() const {
-    return *static_cast<T*>(heap_.get());
+    return static_cast<Payload<T>*>(heap_)->value;
   }
 
   // operator=(Value&&) over a value that holds a heap payload.

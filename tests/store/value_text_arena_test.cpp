@@ -44,6 +44,34 @@ TEST(ValueTextArenaTest, TextsStayPutAcrossBlocksAndOutliveTheHandle) {
   for (std::size_t i = 0; i < values.size(); ++i) ASSERT_EQ(values[i].text(), texts[i]) << i;
 }
 
+// A value finds its chunk from its text's address, so the texts at a chunk's edges matter: one
+// that fills the chunk to its last byte, an empty one after it (which must not point past the
+// end, into the next chunk's range), and a long text in a chunk of its own.
+TEST(ValueTextArenaTest, TextsAtTheEdgesOfAChunkKeepTheirChunk) {
+  const std::size_t quarter = SharedTextChunk::room_of_one_unit() / 4;  // fits four to a chunk
+  std::vector<Value> kept;
+  std::vector<std::string> texts;
+  {
+    auto arena = std::make_shared<TextArena>();
+    for (char letter : std::string("abcd")) {
+      texts.emplace_back(quarter, letter);
+      kept.push_back(arena_string(arena, texts.back()));
+    }
+    texts.emplace_back();
+    kept.push_back(arena_string(arena, texts.back()));
+    texts.emplace_back(quarter + 1, 'e');  // a chunk of its own
+    kept.push_back(arena_string(arena, texts.back()));
+    texts.emplace_back("f");  // the next chunk
+    kept.push_back(arena_string(arena, texts.back()));
+  }
+  // Only the values hold the chunks now; each one drops its hold as it goes.
+  while (!kept.empty()) {
+    for (std::size_t i = 0; i < kept.size(); ++i) ASSERT_EQ(kept[i].text(), texts[i]) << i;
+    kept.erase(kept.begin());
+    texts.erase(texts.begin());
+  }
+}
+
 TEST(ValueTextArenaTest, AChangeGoesToTheChangedValueOnly) {
   auto arena = std::make_shared<TextArena>();
   Value changed = arena_string(arena, "abc");

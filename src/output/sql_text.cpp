@@ -8,6 +8,7 @@
 
 #include "output/outgoing_text.h"
 #include "store/notation.h"
+#include "store/shortest_float.h"
 
 namespace lorvane {
 namespace {
@@ -61,10 +62,9 @@ std::string iso_date_text(const Date& d) {
 // A finite float as its written form gives it: the shortest text that reads back as the same
 // number, always with a decimal point (12.0, 1.0e+300).
 void append_float_text(std::string& out, double d) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, d);
+  char buffer[32];
   const char* begin = buffer;
-  const char* end = result.ec == std::errc() ? result.ptr : begin;
+  const char* end = shortest_float_chars(buffer, d);
   const char* exponent = std::find_if(begin, end, [](char c) { return c == 'e' || c == 'E'; });
   const bool has_point = std::find(begin, exponent, '.') != exponent;
   out.append(begin, exponent);

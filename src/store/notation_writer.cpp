@@ -8,6 +8,7 @@
 #include "store/notation.h"
 #include "store/notation_syntax.h"
 #include "store/notation_text.h"
+#include "store/shortest_float.h"
 #include "store/utf8_text.h"
 
 namespace lorvane {
@@ -17,9 +18,8 @@ namespace notation {
 std::string float_text(double d) {
   if (std::isnan(d)) return "1.#NaN";
   if (std::isinf(d)) return d < 0 ? "-1.#INF" : "1.#INF";
-  char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d);
-  std::string text(buffer, ec == std::errc() ? end : buffer);
+  char buffer[32];
+  std::string text(buffer, shortest_float_chars(buffer, d));
   // Always a decimal point, also before an exponent: 12.0, 1.0e+300.
   std::size_t exponent = text.find_first_of("eE");
   std::string mantissa = text.substr(0, exponent);

@@ -20,11 +20,48 @@ const Value* acceptors_of(const Session& session, const Value& key) {
   return nullptr;
 }
 
+bool has_acceptors(const Value* acceptors) {
+  return acceptors && acceptors->is_block() && !acceptors->as_block().empty();
+}
+
 }  // namespace
 
 bool is_complex_extract_rule_exists_for_tag(const Session& session, const Value& key) {
-  const Value* acceptors = acceptors_of(session, key);
-  return acceptors && acceptors->is_block() && !acceptors->as_block().empty();
+  return has_acceptors(acceptors_of(session, key));
+}
+
+bool ExtractIndex::extracts(const Session& session, const Value& word_key, bool& usable) {
+  const Value& section = session.parser_state.section_name;
+  usable = section.has_symbol();
+  if (!usable) return false;
+  const Value& rules = session.project_state.complex_extract_rules;
+  const bool same = valid_ && section_ == &section.symbol() && rules.kind() == rules_.kind() &&
+                    (!rules.is_map() || &rules.as_map() == &rules_.as_map());
+  if (!same) {
+    valid_ = true;
+    rules_ = rules;
+    section_ = &section.symbol();
+    extracts_.clear();
+    named_.clear();
+    const Value* entry = rules.is_map() ? rules.as_map().find(section) : nullptr;
+    if (entry && entry->is_block()) {
+      const auto& values = entry->as_block().values;
+      // Only word keys compare equal to a word key; the first entry that names one wins.
+      for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
+        if (!values[i].is_any_word()) continue;
+        const std::uint32_t id = values[i].symbol().folded_id;
+        if (id >= named_.size()) {
+          named_.resize(std::size_t{id} + 1);
+          extracts_.resize(std::size_t{id} + 1);
+        }
+        if (named_[id]) continue;
+        named_[id] = true;
+        extracts_[id] = has_acceptors(&values[i + 1]);
+      }
+    }
+  }
+  const std::uint32_t id = word_key.symbol().folded_id;
+  return id < extracts_.size() && extracts_[id];
 }
 
 Value complete_complex_extract_for_tag(const Session& session, const Value& key,

@@ -288,6 +288,7 @@ void run_parser(Session& session, std::string_view text, const ScannedTextReleas
   // The ignore file may have changed since the last parse: look at it again.
   parser_runtime(session).ignore_cache.check_again();
   parser_runtime(session).casting_index.clear();
+  parser_runtime(session).extract_index.clear();
   parser_runtime(session).unknown_chains.check_again();
   const ScanOptions options = scan_options(session.config);
   SessionEvents events(session);

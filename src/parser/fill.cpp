@@ -221,9 +221,12 @@ void data_walk_in_scope(Session& session, const Value& key, Value value) {
 void data_walk_text_in_scope(Session& session, const Value& key, std::string_view text) {
   Known known;
   known.clean = is_clean_text(text);
-  known.extract = is_complex_extract_rule_exists_for_tag(session, key);
-  // The casting index answers a word key whether or not the section has lists (no lists: no
-  // action); only where it cannot answer is the rule map asked.
+  // The indexes answer a word key whether or not the section has rules (no rules: no action);
+  // only where they cannot answer are the rule maps asked.
+  bool extract_known = false;
+  if (key.is_any_word())
+    known.extract = parser_runtime(session).extract_index.extracts(session, key, extract_known);
+  if (!extract_known) known.extract = is_complex_extract_rule_exists_for_tag(session, key);
   if (key.is_any_word()) {
     auto& index = parser_runtime(session).casting_index;
     const CastAction* action = index.action_for(session, key, known.cast_known);

@@ -11,6 +11,7 @@
 #include "parser/casting.h"
 #include "parser/chain_rules.h"
 #include "parser/chain_text.h"
+#include "parser/complex_extract.h"
 #include "parser/data_index.h"
 #include "parser/ignore_list.h"
 #include "parser/node_metrics.h"
@@ -40,6 +41,8 @@ struct ParserRuntime {
   UnknownChains unknown_chains;
   // The current section's casting lists by key, rebuilt for every scan.
   CastingIndex casting_index;
+  // The current section's complex extractions by key, rebuilt for every scan.
+  ExtractIndex extract_index;
   // Growth problems of the current file: the node names already reported, and the first
   // message (returned by parse-file).
   std::set<std::string> growth_problem_nodes;

@@ -16,15 +16,6 @@ constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
 // the same double, so the one that reads back as `d` is its shortest text.
 constexpr double kDigitsBelow = 1e15;
 
-int digit_count(std::uint64_t n) {
-  int count = 1;
-  while (n >= 10) {
-    n /= 10;
-    ++count;
-  }
-  return count;
-}
-
 // The decimal m / 10^scale that reads back as `d`, with m below 10^15 and no trailing zero;
 // false when `d` has none.
 bool short_decimal(double d, std::uint64_t& digits, int& scale) {
@@ -55,17 +46,16 @@ char* shortest_float_chars(char* buffer, double d) {
   std::uint64_t digits = 0;
   int scale = 0;
   if (short_decimal(d, digits, scale)) {
-    const int count = digit_count(digits);
+    char text_buffer[24];
+    const char* text = text_buffer;
+    const char* text_end = std::to_chars(text_buffer, text_buffer + sizeof text_buffer, digits).ptr;
+    const int count = static_cast<int>(text_end - text);
     const int exponent = count - 1 - scale;  // of the scientific form d.ddde±XX
     const int fixed_length = exponent >= 0 ? exponent + 1 + (scale > 0 ? 1 + scale : 0) : 2 + scale;
     const int scientific_length =
         count + (count > 1 ? 1 : 0) + 2 + (std::abs(exponent) >= 100 ? 3 : 2);
     // The fixed form where it is the shorter; the other cases go to the library.
     if (fixed_length < scientific_length) {
-      char text_buffer[24];
-      const char* text = text_buffer;
-      const char* text_end =
-          std::to_chars(text_buffer, text_buffer + sizeof text_buffer, digits).ptr;
       char* out = buffer;
       if (d < 0) *out++ = '-';
       if (scale <= 0) {

@@ -140,6 +140,17 @@ void append_quoted_outgoing(std::string& out, std::string_view text, char quote)
   out += quote;
 }
 
+void append_quoted_known_outgoing(std::string& out, std::string_view text, char quote) {
+  out += quote;
+  for (std::size_t at = text.find(quote); at != std::string_view::npos; at = text.find(quote)) {
+    out.append(text.substr(0, at + 1));
+    out += quote;
+    text.remove_prefix(at + 1);
+  }
+  out.append(text);
+  out += quote;
+}
+
 std::string mended_text(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
@@ -161,11 +172,16 @@ std::vector<std::string> mend_document_text(Value& document) {
       inner.push_back(&v);
       return;
     }
-    if (!(v.is_string() || v.is(Kind::File)) || is_outgoing_text(v.text())) return;
+    if (!(v.is_string() || v.is(Kind::File)) || v.known_outgoing_text()) return;
+    if (is_outgoing_text(v.text())) {
+      v.note_outgoing_text();  // so that the writers need not look again
+      return;
+    }
     // A new value, not the text changed in place: a string may be shared with the template.
     Value mended =
         v.is_string() ? Value::string(mended_text(v.text())) : Value::file(mended_text(v.text()));
     mended.set_new_line(v.new_line());
+    mended.note_outgoing_text();
     v = std::move(mended);
     std::string name;
     if (key != nullptr) name = key->has_symbol() ? key->spelling() : form(*key);

@@ -24,6 +24,8 @@ void append_mended_text(std::string& out, std::string_view text);
 // Appends the text between two `quote`s (an ASCII character other than NUL) with each quote
 // inside doubled, mended first when it needs it; one pass over a text that does not.
 void append_quoted_outgoing(std::string& out, std::string_view text, char quote);
+// The same for a text known to need no mending (Value::known_outgoing_text): only the quotes.
+void append_quoted_known_outgoing(std::string& out, std::string_view text, char quote);
 
 // Mends, in place, every string and file value of a document (the values of key/value blocks
 // and maps at any depth). Returns the keys whose values were mended, each once, in the order

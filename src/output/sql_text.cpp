@@ -88,7 +88,11 @@ void append_sql_literal(std::string& out, const Value& v) {
     case Kind::String:
     case Kind::File:
       // The text as it is (what sql_value_text gives for these kinds), quoted.
-      append_doubled(out, v.text(), '\'');
+      if (v.known_outgoing_text()) {
+        append_quoted_known_outgoing(out, v.text(), '\'');
+      } else {
+        append_doubled(out, v.text(), '\'');
+      }
       return;
     case Kind::Integer: {
       char buffer[16];

@@ -418,6 +418,7 @@ const std::string& Value::as_string() const {
 std::string& Value::as_string() {
   require_text();
   own_text();
+  outgoing_text_ = false;  // the caller may change the text
   return heap_as<std::string>();
 }
 

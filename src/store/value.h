@@ -314,6 +314,11 @@ class Value {
   std::string& as_string();
   // Whether the text lies in memory shared with other values (made by shared_text).
   bool has_shared_text() const { return shared_text_; }
+  // Whether the text was found to need no mending before it leaves the program (see
+  // output/outgoing_text.h): a property of the text, so copies keep it and a change of the text
+  // through as_string() drops it.
+  bool known_outgoing_text() const { return outgoing_text_; }
+  void note_outgoing_text() const { outgoing_text_ = true; }
   const Symbol& symbol() const {
     if (!has_symbol()) require(Kind::Word, "word");
     return *symbol_;
@@ -358,6 +363,7 @@ class Value {
   // A string whose text lies in a SharedTextChunk: text_bytes_ points at its first byte and
   // text_length_ holds its length.
   mutable bool shared_text_ = false;
+  mutable bool outgoing_text_ = false;  // see known_outgoing_text()
   std::uint32_t text_length_ = 0;
   // The payload: inline for the small kinds, else a pointer to a counted payload whose type the
   // kind tells (see on_heap): the text of a string or file (std::string, or the first byte of a
@@ -415,6 +421,7 @@ class Value {
     copy_flags(other);
     other.kind_ = Kind::None;
     other.shared_text_ = false;
+    other.outgoing_text_ = false;
     other.text_length_ = 0;
     other.raw_ = 0;
   }
@@ -422,6 +429,7 @@ class Value {
     kind_ = other.kind_;
     new_line_ = other.new_line_;
     shared_text_ = other.shared_text_;
+    outgoing_text_ = other.outgoing_text_;
     text_length_ = other.text_length_;
   }
   // Drops the payload; the value becomes none (its new-line flag stays).
@@ -429,6 +437,7 @@ class Value {
     if (on_heap(kind_)) drop_payload();
     kind_ = Kind::None;
     shared_text_ = false;
+    outgoing_text_ = false;
     text_length_ = 0;
     raw_ = 0;
   }

@@ -83,9 +83,9 @@ TEST(OutgoingText, QuotedSqlTextHoldsNoNulAndNoIllFormedByte) {
   EXPECT_EQ(sql_table_name("t\xFF"), "\"t" + kFffd + "\"");
 }
 
-TEST(OutgoingText, QuotingInOnePassEqualsMendingThenDoubling) {
-  // Quotes and unsafe bytes on both sides of the eight-byte steps of the scan.
-  const std::vector<std::string> texts = {
+// Quotes and unsafe bytes on both sides of the eight-byte steps of the scan.
+const std::vector<std::string>& quoting_cases() {
+  static const std::vector<std::string> texts = {
       "",
       "'",
       "''",
@@ -103,19 +103,53 @@ TEST(OutgoingText, QuotingInOnePassEqualsMendingThenDoubling) {
       "заказ\xffзаказ'",
       "жж'жж\xd0",
   };
+  return texts;
+}
+
+// The text mended, between quotes, each quote inside doubled.
+std::string mended_and_doubled(const std::string& text, char quote) {
+  std::string expected(1, quote);
+  for (const char c : mended_text(text)) {
+    expected += c;
+    if (c == quote) expected += c;
+  }
+  expected += quote;
+  return expected;
+}
+
+TEST(OutgoingText, QuotingInOnePassEqualsMendingThenDoubling) {
   for (const char quote : {'\'', '"'}) {
-    for (const std::string& text : texts) {
-      std::string expected(1, quote);
-      for (const char c : mended_text(text)) {
-        expected += c;
-        if (c == quote) expected += c;
-      }
-      expected += quote;
+    for (const std::string& text : quoting_cases()) {
       std::string out = "kept>";
       append_quoted_outgoing(out, text, quote);
-      EXPECT_EQ(out, "kept>" + expected) << text << " quote " << quote;
+      EXPECT_EQ(out, "kept>" + mended_and_doubled(text, quote)) << text << " quote " << quote;
     }
   }
+}
+
+// A text the mending found clean (or made clean) is quoted without a second look; the finding
+// goes with copies and is dropped when the text changes.
+TEST(OutgoingText, TextsFoundCleanAreQuotedAsBeforeAndAChangedOneIsLookedAtAgain) {
+  for (const std::string& text : quoting_cases()) {
+    Value document = Value::block({Value::set_word("k"), Value::string(text)});
+    mend_document_text(document);
+    const Value& mended = document.as_block().values[1];
+    ASSERT_TRUE(mended.known_outgoing_text()) << text;
+    std::string out;
+    append_sql_literal(out, mended);
+    EXPECT_EQ(out, mended_and_doubled(text, '\'')) << text;
+  }
+  Value found = Value::block({Value::set_word("k"), Value::string("it's")});
+  mend_document_text(found);
+  const Value copied = found.as_block().values[1];
+  EXPECT_TRUE(copied.known_outgoing_text());
+  EXPECT_FALSE(Value::string("it's").known_outgoing_text());
+  Value changed = copied;
+  changed.as_string() += std::string("\0'", 2);
+  EXPECT_FALSE(changed.known_outgoing_text());
+  std::string out;
+  append_sql_literal(out, changed);
+  EXPECT_EQ(out, "'it''s" + kFffd + "'''");
 }
 
 TEST(OutgoingText, DocumentsAreMendedAtEveryDepthAndTheKeysNamedOnce) {

@@ -77,18 +77,13 @@ Json array_rule(const Value& list_node) {
   return array;
 }
 
-// Whether the string values of the document were mended just before it is written (see
-// mend_outgoing_document): then they need no second look. Names and other texts always get one.
-enum class StringValues { Unchecked, Mended };
-
 // The JSON text of a document written straight into a sink, as
 // transform_data_block_to_json_ready(...).dump(indent, ' ', false, replace) writes it (that
 // value stays the model the tests check this writer against), without building the JSON value
 // of the whole document first. The sink may pass the text on after any member or element.
 class JsonWriter {
  public:
-  JsonWriter(TextSink& sink, int indent, StringValues values = StringValues::Unchecked)
-      : sink_(sink), out_(sink.text()), indent_(indent), values_(values) {}
+  JsonWriter(TextSink& sink, int indent) : sink_(sink), out_(sink.text()), indent_(indent) {}
 
   void object(const Value& node, int level) {
     std::vector<Member>& members = members_at(level);
@@ -147,7 +142,6 @@ class JsonWriter {
   TextSink& sink_;
   std::string& out_;  // the sink's text
   int indent_;
-  StringValues values_;
   // One list per depth, reused from node to node (a deque: growing it keeps the lists of the
   // levels being written in place).
   std::deque<std::vector<Member>> members_;
@@ -292,8 +286,9 @@ class JsonWriter {
         number(v.as_float());
         return;
       case Kind::String:
-        // A view: an arena text is not given a copy of its own.
-        string(v.text(), values_ == StringValues::Mended);
+        // A view: an arena text is not given a copy of its own. A value the mending found clean
+        // needs no second look (see mend_outgoing_document); names and other texts get one.
+        string(v.text(), v.known_outgoing_text());
         return;
       case Kind::Word: {
         const std::string& s = v.spelling();
@@ -331,9 +326,9 @@ std::string shown_url(const std::string& url) {
   return url.substr(0, host_start) + url.substr(at + 1);
 }
 
-std::string written_json(const Value& document, int indent, StringValues values) {
+std::string written_json(const Value& document, int indent) {
   TextSink sink;
-  JsonWriter(sink, indent, values).object(document, 0);
+  JsonWriter(sink, indent).object(document, 0);
   return sink.take_text();
 }
 
@@ -344,7 +339,7 @@ nlohmann::ordered_json transform_data_block_to_json_ready(const Value& document)
 }
 
 std::string json_text(const Value& document, int indent) {
-  return written_json(document, indent, StringValues::Unchecked);
+  return written_json(document, indent);
 }
 
 MaybeError convert_data_to_json(Session& session, TextSink* sink) {
@@ -352,9 +347,9 @@ MaybeError convert_data_to_json(Session& session, TextSink* sink) {
   mend_outgoing_document(session);
   if (sink) {
     session.json_data.clear();
-    JsonWriter(*sink, 3, StringValues::Mended).object(session.data, 0);
+    JsonWriter(*sink, 3).object(session.data, 0);
   } else {
-    session.json_data = written_json(session.data, 3, StringValues::Mended);
+    session.json_data = written_json(session.data, 3);
   }
   if (is_empty_document(session.data)) {
     return refuse_empty_document(session);
@@ -384,7 +379,7 @@ MaybeError send_json_to_nosql(Session& session) {
 
   const std::string url = nosql_target_url(session);
   HttpRequest request{HttpMethod::Post, url, {{"Content-Type", "application/json"}}, {}};
-  request.body = written_json(session.data, -1, StringValues::Mended);
+  request.body = written_json(session.data, -1);
   if (!session.config.nosql_login.empty()) {
     request.headers.push_back(
         basic_authorization(session.config.nosql_login, session.config.nosql_pass));

@@ -336,7 +336,7 @@ Value& Value::move_over_heap_payload(Value& other) noexcept {
 
 void Value::free_payload() const noexcept {
   if (shared_text_) {
-    SharedTextChunk::free(text_bytes_);
+    SharedTextChunk::free_chunk(text_bytes_);
     return;
   }
   switch (kind_) {
@@ -378,7 +378,7 @@ char* SharedTextChunk::make(std::size_t room) {
   return static_cast<char*>(chunk) + kHeaderSize;
 }
 
-void SharedTextChunk::free(const char* text) {
+void SharedTextChunk::free_chunk(const char* text) {
   PayloadHeader& header = header_of(text);
   header.~PayloadHeader();
   ::operator delete (&header, std::align_val_t{kAlignment});

@@ -189,10 +189,10 @@ class SharedTextChunk {
   }
   // Drops one hold of the chunk of `text`; the last frees it.
   static void drop(const char* text) {
-    if (header_of(text).drop()) free(text);
+    if (header_of(text).drop()) free_chunk(text);
   }
   // Frees the chunk of `text`, whose last hold was dropped.
-  static void free(const char* text);
+  static void free_chunk(const char* text);
 
  private:
   static constexpr std::size_t kHeaderSize = alignof(std::max_align_t);

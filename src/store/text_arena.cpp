@@ -30,7 +30,7 @@ std::string_view TextArena::append(std::string_view text) {
   // chunk's address range begins.
   if (text.empty()) {
     if (!room_) start_chunk();
-    return {room_, 0};
+    return std::string_view(room_, std::size_t{0});
   }
   if (text.size() > kOwnChunkAbove) {
     char* own = SharedTextChunk::make(text.size());

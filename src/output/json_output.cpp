@@ -96,7 +96,7 @@ class JsonWriter {
     for (std::size_t i = 0; i < members.size(); ++i) {
       if (i > 0) out_ += ',';
       new_line(level + 1);
-      string(members[i].name);
+      name(members[i]);
       out_ += indent_ >= 0 ? ": " : ":";
       if (members[i].is_list) {
         array(*members[i].value, level + 1);
@@ -135,9 +135,34 @@ class JsonWriter {
   // A member as the object will hold it: a scalar, or a list node written as an array.
   struct Member {
     std::string_view name;
+    const Symbol* symbol;  // of a word key, else null
     const Value* value;
     bool is_list;
   };
+
+  // The written names of word keys, by symbol: a document names few keys many times. A slot
+  // that another symbol took is written anew.
+  struct WrittenName {
+    const Symbol* symbol = nullptr;
+    std::string text;
+  };
+  std::array<WrittenName, 256> written_names_;
+
+  void name(const Member& member) {
+    if (!member.symbol) {
+      string(member.name);
+      return;
+    }
+    WrittenName& slot = written_names_[member.symbol->id % written_names_.size()];
+    if (slot.symbol != member.symbol) {
+      const std::size_t start = out_.size();
+      string(member.name);
+      slot.symbol = member.symbol;
+      slot.text.assign(out_, start);
+      return;
+    }
+    out_ += slot.text;
+  }
 
   TextSink& sink_;
   std::string& out_;  // the sink's text
@@ -165,8 +190,10 @@ class JsonWriter {
       const bool is_list = value.is_block();
       if (is_list && is_value_node(value)) return;
       std::string_view name;
+      const Symbol* symbol = nullptr;
       if (key.has_symbol()) {
-        name = key.spelling();
+        symbol = &key.symbol();
+        name = symbol->spelling;
       } else {
         name = names_.emplace_back(form(key));
       }
@@ -187,7 +214,7 @@ class JsonWriter {
         known->is_list = is_list;
         return;
       }
-      members.push_back(Member{name, &value, is_list});
+      members.push_back(Member{name, symbol, &value, is_list});
     });
   }
 

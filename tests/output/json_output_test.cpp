@@ -96,6 +96,21 @@ std::vector<std::pair<std::string, Value>> writer_documents() {
   runs.push_back(Value::set_word("clean"));
   runs.push_back(Value::string("a clean text of more than sixteen bytes"));
   documents.emplace_back("EscapesAfterCleanRuns", member_list(std::move(runs)));
+  // More word keys than the writer keeps written names for, in rows that name them again, and
+  // word keys whose spelling needs an escape or a replacement.
+  std::vector<Value> row;
+  for (int k = 0; k < 600; ++k) {
+    row.push_back(Value::set_word("key" + std::to_string(k)));
+    row.push_back(Value::integer(k));
+  }
+  for (const char* odd : {"q\"uo\\te", "bad\xff", "tab\t"}) {
+    row.push_back(Value::set_word(odd));
+    row.push_back(Value::string(odd));
+  }
+  documents.emplace_back("ManyWordKeysAgain",
+                         member_list({Value::set_word("rows"),
+                                      member_list({Value::set_word("row"), member_list(row),
+                                                   Value::set_word("row"), member_list(row)})}));
   // Keys that are not words, and a key with a NUL and one with a broken sequence.
   Value map = Value::empty_map();
   map.as_map().put(Value::string("text key"), Value::integer(1));

@@ -94,10 +94,8 @@ class JsonWriter {
     }
     out_ += '{';
     for (std::size_t i = 0; i < members.size(); ++i) {
-      if (i > 0) out_ += ',';
-      new_line(level + 1);
+      separate(i > 0, level + 1);
       name(members[i]);
-      out_ += indent_ >= 0 ? ": " : ":";
       if (members[i].is_list) {
         array(*members[i].value, level + 1);
       } else {
@@ -113,9 +111,9 @@ class JsonWriter {
     bool any = false;
     for_each_member(list_node, [&](const Value&, const Value& child) {
       if (!child.is_block()) return;
-      out_ += any ? "," : "[";
+      if (!any) out_ += '[';
+      separate(any, level + 1);
       any = true;
-      new_line(level + 1);
       if (is_value_node(child)) {
         object(child, level + 1);
       } else {
@@ -140,23 +138,27 @@ class JsonWriter {
     bool is_list;
   };
 
-  // The written names of word keys, by symbol: a document names few keys many times. A slot
-  // that another symbol took is written anew.
+  // The written names of word keys with their colon, by symbol: a document names few keys many
+  // times. A slot that another symbol took is written anew.
   struct WrittenName {
     const Symbol* symbol = nullptr;
     std::string text;
   };
   std::array<WrittenName, 256> written_names_;
 
+  // A member's name and the colon after it.
   void name(const Member& member) {
+    const char* colon = indent_ >= 0 ? ": " : ":";
     if (!member.symbol) {
       string(member.name);
+      out_ += colon;
       return;
     }
     WrittenName& slot = written_names_[member.symbol->id % written_names_.size()];
     if (slot.symbol != member.symbol) {
       const std::size_t start = out_.size();
       string(member.name);
+      out_ += colon;
       slot.symbol = member.symbol;
       slot.text.assign(out_, start);
       return;
@@ -222,6 +224,20 @@ class JsonWriter {
     if (indent_ < 0) return;
     out_ += '\n';
     out_.append(static_cast<std::size_t>(level) * static_cast<std::size_t>(indent_), ' ');
+  }
+
+  // A comma when `comma`, then new_line(level): one append for the common depths.
+  void separate(bool comma, int level) {
+    static constexpr char kBreak[] =
+        ",\n                                                                ";
+    const std::size_t width = static_cast<std::size_t>(level) * static_cast<std::size_t>(indent_);
+    if (indent_ < 0 || width + 2 >= sizeof kBreak) {
+      if (comma) out_ += ',';
+      new_line(level);
+      return;
+    }
+    const std::size_t from = comma ? 0 : 1;
+    out_.append(kBreak + from, width + 2 - from);
   }
 
   // Whether one of eight bytes may be a control character, a quote or a backslash (a false

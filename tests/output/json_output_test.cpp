@@ -78,6 +78,10 @@ std::vector<std::pair<std::string, Value>> writer_documents() {
       many += "k" + std::to_string(k) + ": " + std::to_string(round) + " ";
   }
   parsed("ManyRepeatedNames", ("m: [v: [" + many + "]] " + many).c_str());
+  // Deeper than the indents the writer keeps ready.
+  std::string deep = "x: 1";
+  for (int level = 0; level < 30; ++level) deep = "n: 2 l: [i: [" + deep + "] i: [y: 3]]";
+  parsed("DeeplyNested", deep.c_str());
   documents.emplace_back(
       "ControlsQuotesAndBadText",
       member_list({Value::set_word("ctl"), Value::string("a\x01\x1f\x7f\b\f\n\r\t\"\\/"),

@@ -230,8 +230,12 @@ class JsonWriter {
   void separate(bool comma, int level) {
     static constexpr char kBreak[] =
         ",\n                                                                ";
+    if (indent_ < 0) {
+      if (comma) out_ += ',';
+      return;
+    }
     const std::size_t width = static_cast<std::size_t>(level) * static_cast<std::size_t>(indent_);
-    if (indent_ < 0 || width + 2 >= sizeof kBreak) {
+    if (width + 2 >= sizeof kBreak) {
       if (comma) out_ += ',';
       new_line(level);
       return;

@@ -228,12 +228,7 @@ const CastAction* CastingIndex::action_for(const Session& session, const Value& 
   usable = section.has_symbol();
   if (!usable) return nullptr;
   const Value& rules = session.project_state.tag_casting_rules;
-  const bool same = valid_ && section_ == &section.symbol() && rules.kind() == rules_.kind() &&
-                    (!rules.is_map() || &rules.as_map() == &rules_.as_map());
-  if (!same) {
-    valid_ = true;
-    rules_ = rules;
-    section_ = &section.symbol();
+  if (stamp_.renew(section, rules)) {
     by_folded_id_.clear();
     find_list(casting_entry(session), [this](const Value& action_value, const Block& keys) {
       const CastAction action = cast_action_of(action_value);

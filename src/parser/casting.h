@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/session.h"
+#include "parser/section_rules_stamp.h"
 
 namespace lorvane {
 
@@ -26,20 +27,16 @@ Value cast_or_report(Session& session, CastAction action, const Value& value);
 Value cast_text_or_report(Session& session, CastAction action, std::string_view text);
 
 // The casting lists of the current section by word key, so that a filled value finds its cast
-// with one hash lookup instead of a scan of every list. Built on first use and dropped at the
-// start of every parse (the rules do not change during one); it keeps the rules it was built
-// from alive, so a map at the same address is always the same map.
+// with one load instead of a scan of every list; built and dropped as its stamp says.
 class CastingIndex {
  public:
-  void clear() { valid_ = false; }
+  void clear() { stamp_.clear(); }
   // The action of the first list that names the word key, nullptr when none does; `usable` is
   // false when the index cannot answer (no symbol for the section), and the caller scans.
   const CastAction* action_for(const Session& session, const Value& word_key, bool& usable);
 
  private:
-  bool valid_ = false;
-  Value rules_;
-  const Symbol* section_ = nullptr;
+  SectionRulesStamp stamp_;
   // Indexed by folded id (ids are dense and the lists name few keys): one load per value.
   std::vector<std::optional<CastAction>> by_folded_id_;
 };

@@ -35,12 +35,7 @@ bool ExtractIndex::extracts(const Session& session, const Value& word_key, bool&
   usable = section.has_symbol();
   if (!usable) return false;
   const Value& rules = session.project_state.complex_extract_rules;
-  const bool same = valid_ && section_ == &section.symbol() && rules.kind() == rules_.kind() &&
-                    (!rules.is_map() || &rules.as_map() == &rules_.as_map());
-  if (!same) {
-    valid_ = true;
-    rules_ = rules;
-    section_ = &section.symbol();
+  if (stamp_.renew(section, rules)) {
     extracts_.clear();
     named_.clear();
     const Value* entry = rules.is_map() ? rules.as_map().find(section) : nullptr;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/session.h"
+#include "parser/section_rules_stamp.h"
 
 namespace lorvane {
 
@@ -13,20 +14,16 @@ namespace lorvane {
 bool is_complex_extract_rule_exists_for_tag(const Session& session, const Value& key);
 
 // The same answer for word keys by folded id, so that a filled value needs one load instead of
-// a scan of the section's entries. Built on first use and dropped at the start of every parse
-// (the rules do not change during one); it keeps the rules it was built from alive, so a map at
-// the same address is always the same map.
+// a scan of the section's entries; built and dropped as its stamp says.
 class ExtractIndex {
  public:
-  void clear() { valid_ = false; }
+  void clear() { stamp_.clear(); }
   // Whether the section extracts for the word key; `usable` is false when the index cannot
   // answer (no symbol for the section), and the caller asks the rules.
   bool extracts(const Session& session, const Value& word_key, bool& usable);
 
  private:
-  bool valid_ = false;
-  Value rules_;
-  const Symbol* section_ = nullptr;
+  SectionRulesStamp stamp_;
   // By folded id: the first entry naming the word has a non-empty acceptor block.
   std::vector<bool> extracts_;
   std::vector<bool> named_;

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -62,14 +61,8 @@ std::string iso_date_text(const Date& d) {
 // A finite float as its written form gives it: the shortest text that reads back as the same
 // number, always with a decimal point (12.0, 1.0e+300).
 void append_float_text(std::string& out, double d) {
-  char buffer[32];
-  const char* begin = buffer;
-  const char* end = shortest_float_chars(buffer, d);
-  const char* exponent = std::find_if(begin, end, [](char c) { return c == 'e' || c == 'E'; });
-  const bool has_point = std::find(begin, exponent, '.') != exponent;
-  out.append(begin, exponent);
-  if (!has_point) out += ".0";
-  out.append(exponent, end);
+  char buffer[40];
+  out.append(buffer, pointed_float_chars(buffer, d));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The notation writer. Whatever it writes reads back to a strictly equal value with the same
 // line-break marks; the layout follows the marks (a marked value starts a new line, indented one
 // step per enclosing block), maps put one pair per line.
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -18,13 +17,8 @@ namespace notation {
 std::string float_text(double d) {
   if (std::isnan(d)) return "1.#NaN";
   if (std::isinf(d)) return d < 0 ? "-1.#INF" : "1.#INF";
-  char buffer[32];
-  std::string text(buffer, shortest_float_chars(buffer, d));
-  // Always a decimal point, also before an exponent: 12.0, 1.0e+300.
-  std::size_t exponent = text.find_first_of("eE");
-  std::string mantissa = text.substr(0, exponent);
-  if (mantissa.find('.') == std::string::npos) mantissa += ".0";
-  return exponent == std::string::npos ? mantissa : mantissa + text.substr(exponent);
+  char buffer[40];
+  return std::string(buffer, pointed_float_chars(buffer, d));
 }
 
 namespace {

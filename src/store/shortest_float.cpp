@@ -77,4 +77,14 @@ char* shortest_float_chars(char* buffer, double d) {
   return std::to_chars(buffer, buffer + 32, d).ptr;
 }
 
+char* pointed_float_chars(char* buffer, double d) {
+  char* end = shortest_float_chars(buffer, d);
+  char* exponent = std::find_if(buffer, end, [](char c) { return c == 'e' || c == 'E'; });
+  if (std::find(buffer, exponent, '.') != exponent) return end;
+  std::copy_backward(exponent, end, end + 2);
+  exponent[0] = '.';
+  exponent[1] = '0';
+  return end + 2;
+}
+
 }  // namespace lorvane

@@ -8,4 +8,8 @@ namespace lorvane {
 // Writes the text into `buffer` (at least 32 bytes) and returns its end; `d` must be finite.
 char* shortest_float_chars(char* buffer, double d);
 
+// The same, always with a decimal point, also before an exponent (12.0, 1.0e+300): the written
+// form of a float in the notation and in SQL text. `buffer` holds at least 34 bytes.
+char* pointed_float_chars(char* buffer, double d);
+
 }  // namespace lorvane

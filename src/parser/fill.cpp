@@ -220,7 +220,11 @@ void data_walk_in_scope(Session& session, const Value& key, Value value) {
 
 void data_walk_text_in_scope(Session& session, const Value& key, std::string_view text) {
   Known known;
-  known.clean = is_clean_text(text);
+  // A quoted attribute value is cleaned by taking its quotes off: the view does that.
+  if (const auto cleaned = cleaned_in_place(text)) {
+    known.clean = true;
+    text = *cleaned;
+  }
   // The indexes answer a word key whether or not the section has rules (no rules: no action);
   // only where they cannot answer are the rule maps asked.
   bool extract_known = false;

@@ -80,6 +80,17 @@ bool is_clean_text(std::string_view text) {
   return already_clean(text);
 }
 
+std::optional<std::string_view> cleaned_in_place(std::string_view text) {
+  if (already_clean(text)) return text;
+  // Quotes at both ends and a clean text between them, with no quote in it: the cleanup only
+  // takes the quotes off.
+  if (text.size() >= 3 && text.front() == '"' && text.back() == '"') {
+    const std::string_view inner = text.substr(1, text.size() - 2);
+    if (already_clean(inner)) return inner;
+  }
+  return std::nullopt;
+}
+
 void string_cleanup(std::string& text) {
   if (already_clean(text)) return;
   // Every step leaves the text no longer than it was: each works in place, writing at or

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace lorvane {
 namespace {
@@ -54,6 +56,46 @@ TEST(StringCleanupTest, TheCleanCheckAgreesWithTheByteWiseModel) {
       }
     }
   }
+}
+
+// The view answers only where the cleanup takes nothing but the enclosing quotes off (or leaves
+// the text as it is), and then with the cleanup's result. Every text of up to six bytes over the
+// bytes the cleanup looks at is checked, beside the shapes a scanned attribute value takes.
+TEST(StringCleanupTest, TheCleanedViewAgreesWithTheCleanup) {
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"\"pcs\"", "pcs"},
+      {"\"1-1\"", "1-1"},
+      {"\"a\"", "a"},
+      {"pcs", "pcs"},
+      {"\"\"", std::nullopt},
+      {"\" pcs\"", std::nullopt},
+      {"\"a\"b\"", std::nullopt},
+      {"\"a  b\"", std::nullopt},
+      {"'pcs'", std::nullopt},
+      {"\"&quot;x\"", std::nullopt},
+      {" \"pcs\"", std::nullopt},
+      {"\"pcs", std::nullopt},
+  };
+  for (const auto& [in, out] : cases) {
+    const auto view = cleaned_in_place(in);
+    EXPECT_EQ(view ? std::optional<std::string>(*view) : std::nullopt, out) << in;
+  }
+  const std::string alphabet = "a\"' &\t";
+  std::string text;
+  const auto check = [&](const auto& self, std::size_t length) -> void {
+    if (const auto view = cleaned_in_place(text)) {
+      std::string cleaned = text;
+      string_cleanup(cleaned);
+      EXPECT_EQ(std::string(*view), cleaned) << "[" << text << "]";
+    }
+    if (length == 6) return;
+    for (const char c : alphabet) {
+      text.push_back(c);
+      self(self, length + 1);
+      text.pop_back();
+    }
+  };
+  check(check, 0);
 }
 
 }  // namespace

@@ -82,6 +82,7 @@ bool grow_data_by_node_name(Session& session, const Value& node_name) {
   // The metrics may not move while ancestors grow (records are never added), so `node` is
   // still valid here.
   PositionPath path;
+  path.reserve(static_cast<std::size_t>(node->node_level) + 1);
   DataIndex::Node* insertion = rt.data_index.root();
   Block* block = &session.data.as_block();
   for (int level = 0; level < node->node_level; ++level) {

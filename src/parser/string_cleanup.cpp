@@ -1,6 +1,7 @@
 #include "parser/string_cleanup.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -40,13 +41,45 @@ bool already_clean(std::string_view text) {
   const __m128i apostrophe = _mm_set1_epi8('\'');
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i blank = _mm_set1_epi8(' ');
-  unsigned blank_before = 0;  // 1 when the byte before the block is a blank
-  const auto clean_block = [&](__m128i chunk) {
+  const auto marked = [&](__m128i chunk) {
     const __m128i marks =
         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, amp), _mm_cmpeq_epi8(chunk, apostrophe)),
                      _mm_cmpeq_epi8(chunk, quote));
-    if (_mm_movemask_epi8(marks) != 0) return false;
-    const auto blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, blank)));
+    return _mm_movemask_epi8(marks) != 0;
+  };
+  const auto blanks_of = [&](__m128i chunk) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, blank)));
+  };
+  if (n < 16) {
+    // Most values are shorter than a block: its two halves hold the text's first and last
+    // eight (or four) bytes, which overlap, so every pair of neighbours lies in one half. The
+    // bytes left over are zero, which is neither a mark nor a blank.
+    const auto word32 = [](const char* at) {
+      std::int32_t word;
+      std::memcpy(&word, at, sizeof word);
+      return _mm_cvtsi32_si128(word);
+    };
+    __m128i chunk;
+    if (n >= 8) {
+      chunk = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + n - 8)));
+    } else if (n >= 4) {
+      chunk = _mm_unpacklo_epi64(word32(p), word32(p + n - 4));
+    } else {
+      // The first, middle and last byte: all of a text of three. A shorter one repeats its
+      // last byte, which is no blank (the ends were checked), so no false pair comes of it.
+      const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(p[i]); };
+      chunk = _mm_cvtsi32_si128(
+          static_cast<std::int32_t>(byte(0) | (byte(n / 2) << 8) | (byte(n - 1) << 16)));
+    }
+    const unsigned blanks = blanks_of(chunk);
+    // Bits 7 and 8 come from the two halves: no pair.
+    return !marked(chunk) && (blanks & (blanks << 1) & ~0x100U) == 0;
+  }
+  unsigned blank_before = 0;  // 1 when the byte before the block is a blank
+  const auto clean_block = [&](__m128i chunk) {
+    if (marked(chunk)) return false;
+    const unsigned blanks = blanks_of(chunk);
     if ((blanks & ((blanks << 1) | blank_before)) != 0) return false;
     blank_before = blanks >> 15;
     return true;
@@ -56,12 +89,10 @@ bool already_clean(std::string_view text) {
     if (!clean_block(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)))) return false;
   }
   if (i < n) {
-    // The last bytes, padded with a letter that is neither a mark nor a blank: most values are
-    // shorter than a block.
-    alignas(16) char last[16];
-    std::memset(last, 'x', sizeof last);
-    std::memcpy(last, p + i, n - i);
-    if (!clean_block(_mm_load_si128(reinterpret_cast<const __m128i*>(last)))) return false;
+    // The last sixteen bytes, overlapping the blocks before: their pairs, the one across the
+    // overlap's start included, were checked already.
+    blank_before = 0;
+    if (!clean_block(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16)))) return false;
   }
 #else
   char previous = '\0';

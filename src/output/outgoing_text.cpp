@@ -80,6 +80,13 @@ std::size_t sequence_at(std::string_view text, std::size_t pos, std::size_t& bad
 // other scripts come in runs, so a word of them costs one search, not one per letter.
 std::size_t past_sequences(std::string_view text, std::size_t pos) {
   do {
+    // Two-byte letters (Cyrillic, Greek, accented Latin) are checked here, the rest below.
+    const auto b0 = static_cast<unsigned char>(text[pos]);
+    if (b0 >= 0xC2 && b0 <= 0xDF && pos + 1 < text.size() &&
+        (static_cast<unsigned char>(text[pos + 1]) & 0xC0) == 0x80) {
+      pos += 2;
+      continue;
+    }
     std::size_t bad = 0;
     const std::size_t length = sequence_at(text, pos, bad);
     if (length == 0) return std::string_view::npos;

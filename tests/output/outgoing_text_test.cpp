@@ -48,6 +48,10 @@ TEST(OutgoingText, IllFormedSequencesAreReplacedAsTheJsonWriterReplacesThem) {
       {"заказ\xFFзаказ", "заказ" + kFffd + "заказ"},
       {"жж\xD0", "жж" + kFffd},
       {"жж\x80ж", "жж" + kFffd + "ж"},
+      {"жж\xD0"
+       "Aж",
+       "жж" + kFffd + "Aж"},                 // a two-byte lead before an ASCII letter
+      {"ж\xD0\xD0\x96", "ж" + kFffd + "Ж"},  // and before another lead
   };
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(::testing::PrintToString(text));

@@ -305,14 +305,22 @@ void DataIndex::clear() {
 DataIndex::Node* DataIndex::resolve(const PositionPath& path) {
   Node* node = root_.get();
   for (const int position : path) {
-    if (!node || position < 1) return nullptr;
-    const auto element = static_cast<std::uint32_t>(position - 1);
-    const auto& elements = node->child_elements;
-    auto it = std::lower_bound(elements.begin(), elements.end(), element);
-    if (it == elements.end() || *it != element) return nullptr;
-    node = child_node(*node, static_cast<std::uint32_t>(it - elements.begin()), keys_);
+    if (!node) return nullptr;
+    node = child_at(node, position);
   }
   return node;
+}
+
+DataIndex::Node* DataIndex::child_at(Node* node, int position) {
+  if (position < 1) return nullptr;
+  const auto element = static_cast<std::uint32_t>(position - 1);
+  const auto& elements = node->child_elements;
+  // Growth and the fill scope mostly name the last child.
+  if (!elements.empty() && elements.back() == element)
+    return child_node(*node, static_cast<std::uint32_t>(elements.size() - 1), keys_);
+  auto it = std::lower_bound(elements.begin(), elements.end(), element);
+  if (it == elements.end() || *it != element) return nullptr;
+  return child_node(*node, static_cast<std::uint32_t>(it - elements.begin()), keys_);
 }
 
 DataIndex::Node* DataIndex::append_instance(Node* parent, Value key, Value instance) {

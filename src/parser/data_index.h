@@ -45,6 +45,8 @@ class DataIndex {
 
   // The node a position path designates; nullptr when a position does not select a block.
   Node* resolve(const PositionPath& path);
+  // One step of that: the child instance at a 1-based position of the node's block.
+  Node* child_at(Node* node, int position);
   // Appends the pair (key, instance) to the node's block and indexes the new instance.
   Node* append_instance(Node* parent, Value key, Value instance);
 

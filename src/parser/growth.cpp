@@ -107,7 +107,7 @@ bool grow_data_by_node_name(Session& session, const Value& node_name) {
     }
     path.push_back(position);
     block = &block->values[position - 1].as_block();
-    insertion = insertion ? rt.data_index.resolve(path) : nullptr;
+    insertion = insertion ? rt.data_index.child_at(insertion, position) : nullptr;
   }
   for (auto& r : rt.metrics.records()) {
     if (r.node_level > node->node_level) r.count = 0;

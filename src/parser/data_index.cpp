@@ -24,10 +24,7 @@ bool key_has_marker(const Value& key) {
 }  // namespace
 
 struct DataIndex::Node {
-  struct OpenSlot {
-    std::uint32_t key;
-    std::uint32_t element;  // 0-based index of the key in the block
-  };
+  using OpenSlot = DataIndex::OpenSlot;
   struct KeyCursor {
     std::uint32_t key;
     std::uint32_t next = 0;              // children from here on may hold an open slot
@@ -123,6 +120,11 @@ void note_open(KeyTable& table, Node& node, std::uint32_t key) {
   ++k->open;
 }
 
+// Whether the pair (k, v) waits for the walk's side effects.
+bool awaits_touch(const Value& k, const Value& v) {
+  return key_has_marker(k) || is_guid_marker(v);
+}
+
 // Indexes the pairs of a node's block; child blocks become child nodes.
 void index_block(Node& node, KeyTable& table) {
   const auto& values = node.block->values;
@@ -148,7 +150,7 @@ void index_block(Node& node, KeyTable& table) {
       node.open.push_back(Node::OpenSlot{key, i});
       note_open(table, node, key);
     }
-    if (key_has_marker(k) || is_guid_marker(v)) node.pending.push_back(i);
+    if (awaits_touch(k, v)) node.pending.push_back(i);
   }
 }
 
@@ -323,7 +325,19 @@ DataIndex::Node* DataIndex::child_at(Node* node, int position) {
   return child_node(*node, static_cast<std::uint32_t>(it - elements.begin()), keys_);
 }
 
-DataIndex::Node* DataIndex::append_instance(Node* parent, Value key, Value instance) {
+DataIndex::InstanceSlots DataIndex::slots_of(const std::vector<Value>& scalar_pairs) {
+  InstanceSlots slots;
+  for (std::uint32_t i = 0; i + 1 < scalar_pairs.size(); i += 2) {
+    const Value& k = scalar_pairs[i];
+    const Value& v = scalar_pairs[i + 1];
+    if (is_unfilled_slot(v)) slots.open.push_back(OpenSlot{unmarked_key_id(k), i});
+    if (awaits_touch(k, v)) slots.pending.push_back(i);
+  }
+  return slots;
+}
+
+DataIndex::Node* DataIndex::append_instance(Node* parent, Value key, Value instance,
+                                            const InstanceSlots* slots) {
   auto& values = parent->block->values;
   values.push_back(std::move(key));
   auto child = std::make_unique<Node>();
@@ -332,7 +346,14 @@ DataIndex::Node* DataIndex::append_instance(Node* parent, Value key, Value insta
   child->parent = parent;
   child->ordinal = static_cast<std::uint32_t>(parent->children.size());
   child->element = static_cast<std::uint32_t>(values.size() - 1);
-  index_block(*child, keys_);
+  if (slots) {
+    // The same as index_block on the instance's pairs, in the same order.
+    child->open = slots->open;
+    for (const auto& slot : child->open) note_open(keys_, *child, slot.key);
+    child->pending = slots->pending;
+  } else {
+    index_block(*child, keys_);
+  }
   Node* raw = child.get();
   parent->children.push_back(std::move(child));
   parent->child_elements.push_back(raw->element);

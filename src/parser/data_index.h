@@ -31,6 +31,18 @@ class DataIndex {
  public:
   struct Node;
   struct KeyFirst;
+  struct OpenSlot {
+    std::uint32_t key;      // folded id of the key's unmarked name
+    std::uint32_t element;  // 0-based index of the key in the block
+  };
+  // What indexing finds in a block of scalar pairs: its unfilled slots and the keys awaiting
+  // the walk's side effects. Every instance of a node starts as a copy of one prototype, so
+  // growth finds this once per prototype instead of once per instance.
+  struct InstanceSlots {
+    std::vector<OpenSlot> open;
+    std::vector<std::uint32_t> pending;
+  };
+  static InstanceSlots slots_of(const std::vector<Value>& scalar_pairs);
 
   DataIndex();
   ~DataIndex();
@@ -47,8 +59,10 @@ class DataIndex {
   Node* resolve(const PositionPath& path);
   // One step of that: the child instance at a 1-based position of the node's block.
   Node* child_at(Node* node, int position);
-  // Appends the pair (key, instance) to the node's block and indexes the new instance.
-  Node* append_instance(Node* parent, Value key, Value instance);
+  // Appends the pair (key, instance) to the node's block and indexes the new instance. With
+  // `slots`, the instance holds scalar pairs only and `slots` is what slots_of finds in them.
+  Node* append_instance(Node* parent, Value key, Value instance,
+                        const InstanceSlots* slots = nullptr);
 
   // One fill pass over the subtree of `scope`: places `value` in the first unfilled slot of the
   // key (folded id of its unmarked name) and applies the walk's side effects to every pair the

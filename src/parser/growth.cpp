@@ -118,7 +118,8 @@ bool grow_data_by_node_name(Session& session, const Value& node_name) {
   // The node's own symbol: the same set-word as its spelling gives, without interning it again.
   Value key = Value::symbol_value(Kind::SetWord, &node->name.symbol());
   if (insertion && !rt.use_reference_walk) {
-    rt.data_index.append_instance(insertion, std::move(key), instance);
+    if (!node->instance_slots) node->instance_slots = DataIndex::slots_of(node->prototype);
+    rt.data_index.append_instance(insertion, std::move(key), instance, &*node->instance_slots);
   } else {
     auto& values = block->values;
     values.push_back(std::move(key));

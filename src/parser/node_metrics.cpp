@@ -56,7 +56,8 @@ NodeMetrics NodeMetrics::of_template(const Value& subsection_template) {
                                               -1,
                                               {},
                                               {},
-                                              false});
+                                              false,
+                                              std::nullopt});
       }
       walk(v, level + 1);
     });
@@ -173,6 +174,7 @@ Value new_instance(NodeMetric& node, std::size_t room_for_pairs) {
     for (std::size_t i = 1; i < node.prototype.size(); i += 2) {
       if (copied_on_its_own(node.prototype[i])) node.owned.push_back(i);
     }
+    node.instance_slots.reset();
     node.prototype_made = true;
   }
   std::vector<Value> pairs;

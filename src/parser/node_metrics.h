@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "parser/data_index.h"
 #include "store/value.h"
 
 namespace lorvane {
@@ -33,6 +34,8 @@ struct NodeMetric {
   std::vector<Value> prototype;
   std::vector<std::size_t> owned;
   bool prototype_made = false;
+  // What the fill index finds in the prototype's pairs; made with the first instance indexed.
+  std::optional<DataIndex::InstanceSlots> instance_slots;
 };
 
 class NodeMetrics {

@@ -144,10 +144,31 @@ class Flattener {
     return blocks_of_table_.emplace(table, std::move(blocks)).first->second;
   }
 
+  // The usual row: the scalar members of `container` are, in order, the columns its table
+  // has already, so none comes twice and the row is made without collecting them first. False,
+  // with nothing added, when they are not.
+  bool add_row_in_known_columns(const Value& container, const TableBlocks& blocks) {
+    const std::vector<Value>& columns = blocks.keys->values;
+    std::vector<Value> row;
+    row.reserve(columns.size());
+    bool fits = true;
+    for_each_member(container, [&](const Value& key, const Value& value) {
+      if (!fits || value.is_block()) return;
+      const std::size_t at = row.size();
+      fits = at < columns.size() && key.has_symbol() &&
+             key.symbol().folded_id == columns[at].symbol().folded_id;
+      if (fits) row.push_back(evaluated(value));
+    });
+    if (!fits || row.size() != columns.size()) return false;
+    blocks.values->push_back(Value::block(std::move(row)));
+    return true;
+  }
+
   // Adds the scalar members of `container` as one row of `table`; nothing when it has none.
   // `known`, when given, keeps the table's blocks from one call to the next.
   MaybeError add_row(const std::string& table, const Value& container,
                      const TableBlocks** known = nullptr) {
+    if (known && *known && add_row_in_known_columns(container, **known)) return std::nullopt;
     collect_members(container);
     if (members_.empty()) return std::nullopt;
 

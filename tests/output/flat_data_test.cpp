@@ -95,7 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FlatCase{"RepeatedNameKeepsFirstPlaceAndLastValueWordsEvaluated",
                                R"(sub-section: s template: []
                    data: [a: 1 b: none a: 2 c: true d: false e: word])",
-                               {"s: [a b c d e] | [2 none true false word]"}}),
+                               {"s: [a b c d e] | [2 none true false word]"}},
+                      FlatCase{"ALaterRowWithARepeatedKeyKeepsItsFirstPlace",
+                               R"(sub-section: s template: [lots: [lot: [no: none n: none]]]
+                   data: [lots: [lot: [no: 1 n: 2] lot: [no: 3 n: 4 no: 5] lot: [no: 6 NO: 7 n: 8]]])",
+                               {"lots: [no n] | [1 2] | [5 4] | [7 8]"}}),
     [](const auto& test_case) { return test_case.param.name; });
 
 TEST(Flattening, ARowWithOtherColumnsThanItsTableFailsTheWholeStep) {
@@ -107,6 +111,22 @@ TEST(Flattening, ARowWithOtherColumnsThanItsTableFailsTheWholeStep) {
   EXPECT_NE(failure->message().find("[no]"), std::string::npos) << failure->message();
   EXPECT_NE(failure->message().find("[name]"), std::string::npos) << failure->message();
   EXPECT_TRUE(out.session.flat_data.as_map().empty());
+}
+
+// Rows after the first of a table: one column more, one less, or the same in another order.
+TEST(Flattening, ALaterRowWithOtherColumnsFailsTheWholeStep) {
+  for (const char* rows :
+       {"lot: [no: 1 n: 2] lot: [no: 3 n: 4 x: 5]", "lot: [no: 1 n: 2] lot: [no: 3]",
+        "lot: [no: 1 n: 2] lot: [n: 3 no: 4]"}) {
+    SCOPED_TRACE(rows);
+    OutputSession out(std::string(R"(sub-section: s template: [lots: [lot: [no: none n: none]]]
+                                     data: [lots: [)") +
+                      rows + "]]");
+    const MaybeError failure = make_data_flat(out.session, out.session.data);
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->message().find("[no n]"), std::string::npos) << failure->message();
+    EXPECT_TRUE(out.session.flat_data.as_map().empty());
+  }
 }
 
 TEST(Flattening, ParentTableNameComesFromTheTemplate) {

@@ -94,8 +94,18 @@ class SessionEvents : public TagEventSink {
     if (n >= 8) {
       std::memcpy(&first, name.data(), 8);
       std::memcpy(&last, name.data() + n - 8, 8);
+    } else if (n >= 4) {
+      // Two four-byte reads that overlap instead of a copy of a length known only here.
+      std::uint32_t head = 0;
+      std::uint32_t tail = 0;
+      std::memcpy(&head, name.data(), 4);
+      std::memcpy(&tail, name.data() + n - 4, 4);
+      first = head | (std::uint64_t{tail} << 32);
     } else if (n > 0) {
-      std::memcpy(&first, name.data(), n);
+      const auto byte = [&](std::size_t i) {
+        return std::uint64_t{static_cast<unsigned char>(name[i])};
+      };
+      first = byte(0) | (byte(n / 2) << 8) | (byte(n - 1) << 16);
     }
     const std::uint64_t mixed = (first * 0x9E3779B97F4A7C15ULL) ^ (last * 0xC2B2AE3D27D4EB4FULL) ^
                                 (n * 0x165667B19E3779F9ULL);

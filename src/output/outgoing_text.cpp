@@ -173,13 +173,9 @@ std::vector<std::string> mend_document_text(Value& document) {
   // containers: only scalar values are replaced, so no container's vector moves meanwhile.
   std::vector<const Value*> pending;
   std::vector<const Value*> inner;
-  // `key` is the value's key (a word or, in a map, any value), or null outside a pair.
-  const auto visit = [&](Value& v, const Value* key) {
-    if (v.is_block() || v.is_map()) {
-      inner.push_back(&v);
-      return;
-    }
-    if (!(v.is_string() || v.is(Kind::File)) || v.known_outgoing_text()) return;
+  // A text to check; `key` is the value's key (a word or, in a map, any value), or null
+  // outside a pair.
+  const auto check = [&](Value& v, const Value* key) {
     if (is_outgoing_text(v.text())) {
       v.note_outgoing_text();  // so that the writers need not look again
       return;
@@ -193,6 +189,14 @@ std::vector<std::string> mend_document_text(Value& document) {
     std::string name;
     if (key != nullptr) name = key->has_symbol() ? key->spelling() : form(*key);
     if (seen.insert(name).second) keys.push_back(std::move(name));
+  };
+  // Most values are no text, or a text found clean already: those are passed here.
+  const auto visit = [&](Value& v, const Value* key) {
+    if (v.is_block() || v.is_map()) {
+      inner.push_back(&v);
+      return;
+    }
+    if ((v.is_string() || v.is(Kind::File)) && !v.known_outgoing_text()) check(v, key);
   };
   pending.push_back(&document);
   while (!pending.empty()) {

@@ -228,23 +228,25 @@ const CastAction* CastingIndex::action_for(const Session& session, const Value& 
   usable = section.has_symbol();
   if (!usable) return nullptr;
   const Value& rules = session.project_state.tag_casting_rules;
-  if (stamp_.renew(section, rules)) {
-    by_folded_id_.clear();
-    find_list(casting_entry(session), [this](const Value& action_value, const Block& keys) {
-      const CastAction action = cast_action_of(action_value);
-      // Only word keys compare equal to a word key; the first list that names one wins.
-      for (const auto& k : keys.values) {
-        if (!k.is_any_word()) continue;
-        const std::uint32_t id = k.symbol().folded_id;
-        if (id >= by_folded_id_.size()) by_folded_id_.resize(std::size_t{id} + 1);
-        if (!by_folded_id_[id]) by_folded_id_[id] = action;
-      }
-      return false;
-    });
-  }
+  if (stamp_.renew(section, rules)) build(session);
   const std::uint32_t id = word_key.symbol().folded_id;
   if (id >= by_folded_id_.size() || !by_folded_id_[id]) return nullptr;
   return &*by_folded_id_[id];
+}
+
+void CastingIndex::build(const Session& session) {
+  by_folded_id_.clear();
+  find_list(casting_entry(session), [this](const Value& action_value, const Block& keys) {
+    const CastAction action = cast_action_of(action_value);
+    // Only word keys compare equal to a word key; the first list that names one wins.
+    for (const auto& k : keys.values) {
+      if (!k.is_any_word()) continue;
+      const std::uint32_t id = k.symbol().folded_id;
+      if (id >= by_folded_id_.size()) by_folded_id_.resize(std::size_t{id} + 1);
+      if (!by_folded_id_[id]) by_folded_id_[id] = action;
+    }
+    return false;
+  });
 }
 
 Value find_tag_modificator_and_return_modified(Session& session, const Value& key,

@@ -36,6 +36,9 @@ class CastingIndex {
   const CastAction* action_for(const Session& session, const Value& word_key, bool& usable);
 
  private:
+  // Out of line: the lookup every value makes stays small.
+  [[gnu::noinline]] void build(const Session& session);
+
   SectionRulesStamp stamp_;
   // Indexed by folded id (ids are dense and the lists name few keys): one load per value.
   std::vector<std::optional<CastAction>> by_folded_id_;

@@ -35,28 +35,29 @@ bool ExtractIndex::extracts(const Session& session, const Value& word_key, bool&
   usable = section.has_symbol();
   if (!usable) return false;
   const Value& rules = session.project_state.complex_extract_rules;
-  if (stamp_.renew(section, rules)) {
-    extracts_.clear();
-    named_.clear();
-    const Value* entry = rules.is_map() ? rules.as_map().find(section) : nullptr;
-    if (entry && entry->is_block()) {
-      const auto& values = entry->as_block().values;
-      // Only word keys compare equal to a word key; the first entry that names one wins.
-      for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
-        if (!values[i].is_any_word()) continue;
-        const std::uint32_t id = values[i].symbol().folded_id;
-        if (id >= named_.size()) {
-          named_.resize(std::size_t{id} + 1);
-          extracts_.resize(std::size_t{id} + 1);
-        }
-        if (named_[id]) continue;
-        named_[id] = true;
-        extracts_[id] = has_acceptors(&values[i + 1]);
-      }
-    }
-  }
+  if (stamp_.renew(section, rules)) build(section, rules);
   const std::uint32_t id = word_key.symbol().folded_id;
   return id < extracts_.size() && extracts_[id];
+}
+
+void ExtractIndex::build(const Value& section, const Value& rules) {
+  extracts_.clear();
+  named_.clear();
+  const Value* entry = rules.is_map() ? rules.as_map().find(section) : nullptr;
+  if (!entry || !entry->is_block()) return;
+  const auto& values = entry->as_block().values;
+  // Only word keys compare equal to a word key; the first entry that names one wins.
+  for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
+    if (!values[i].is_any_word()) continue;
+    const std::uint32_t id = values[i].symbol().folded_id;
+    if (id >= named_.size()) {
+      named_.resize(std::size_t{id} + 1);
+      extracts_.resize(std::size_t{id} + 1);
+    }
+    if (named_[id]) continue;
+    named_[id] = true;
+    extracts_[id] = has_acceptors(&values[i + 1]);
+  }
 }
 
 Value complete_complex_extract_for_tag(const Session& session, const Value& key,

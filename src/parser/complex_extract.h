@@ -23,6 +23,9 @@ class ExtractIndex {
   bool extracts(const Session& session, const Value& word_key, bool& usable);
 
  private:
+  // Out of line: the lookup every value makes stays small.
+  [[gnu::noinline]] void build(const Value& section, const Value& rules);
+
   SectionRulesStamp stamp_;
   // By folded id: the first entry naming the word has a non-empty acceptor block.
   std::vector<bool> extracts_;

@@ -142,11 +142,14 @@ bool Scanner::is_bracketed(std::string_view t) {
   return t.size() >= 2 && t.front() == '<' && t.find('>') == t.size() - 1;
 }
 
+bool Scanner::is_plain(unsigned bits, bool bracketed) const {
+  return bracketed && (bits & (kBlank | kColon | kEquals)) == 0 &&
+         ((bits & kLetterV) == 0 || !options_.skip_schema_version_tag);
+}
+
 void Scanner::save_token(std::string_view token, unsigned bits, bool bracketed) {
   // The usual "<name>" or "</name>": no marker to test, nothing to rewrite or expand.
-  const bool plain = bracketed && (bits & (kBlank | kColon | kEquals)) == 0 &&
-                     ((bits & kLetterV) == 0 || !options_.skip_schema_version_tag);
-  if (plain) {
+  if (is_plain(bits, bracketed)) {
     const std::string_view name = token.substr(1, token.size() - 2);
     if ((bits & kSlash) == 0) {
       sink_.opening_tag_hook(name);
@@ -270,7 +273,6 @@ void Scanner::convert_tags_args_to_tags(std::string_view token) {
     emit_value(element);
   }
   const unsigned element_bits = token_bits_of(element);
-  std::string tag;
   while (!attrs.empty()) {
     // An item runs through the next `" ` or to the end.
     const std::size_t cut = attrs.find("\" ");
@@ -284,18 +286,42 @@ void Scanner::convert_tags_args_to_tags(std::string_view token) {
     const std::string_view value =
         last_eq == std::string_view::npos ? std::string_view() : item.substr(last_eq + 1);
     // <E_name>, the value, </E_name>: save-parent of tokens whose byte classes are known.
-    const unsigned bits = element_bits | token_bits_of(name);
-    const bool bracketed = (bits & kGt) == 0;
-    tag.assign("<");
-    tag += element;
-    tag += '_';
-    tag += name;
-    tag += '>';
-    save_token(tag, bits | kGt, bracketed);
-    emit_value(value);
-    tag.insert(1, 1, '/');
-    save_token(tag, bits | kGt | kSlash, bracketed);
+    const AttributeTags& tags = attribute_tags(element, element_bits, name);
+    const unsigned bits = tags.bits | kGt;
+    const bool bracketed = (tags.bits & kGt) == 0;
+    if (is_plain(bits, bracketed)) {
+      // A plain tag's events expand no attributes: the kept tags stay put meanwhile.
+      save_token(tags.open, bits, bracketed);
+      emit_value(value);
+      save_token(tags.close, bits | kSlash, bracketed);
+    } else {
+      const std::string open = tags.open;
+      const std::string close = tags.close;
+      save_token(open, bits, bracketed);
+      emit_value(value);
+      save_token(close, bits | kSlash, bracketed);
+    }
   }
+}
+
+const Scanner::AttributeTags& Scanner::attribute_tags(std::string_view element,
+                                                      unsigned element_bits,
+                                                      std::string_view name) {
+  for (const AttributeTags& tags : attribute_tags_) {
+    if (same_bytes(tags.name, name) && same_bytes(tags.element, element)) return tags;
+  }
+  // A document of ever new attribute names keeps only the latest few.
+  constexpr std::size_t kKept = 16;
+  if (attribute_tags_.size() == kKept) attribute_tags_.clear();
+  AttributeTags& tags = attribute_tags_.emplace_back();
+  tags.element = element;
+  tags.name = name;
+  tags.open.reserve(element.size() + name.size() + 3);
+  tags.open.append("<").append(element).append("_").append(name).append(">");
+  tags.close = tags.open;
+  tags.close.insert(1, 1, '/');
+  tags.bits = element_bits | token_bits_of(name);
+  return tags;
 }
 
 }  // namespace lorvane

@@ -56,6 +56,8 @@ class Scanner {
   // it starts with "<" and its first ">" is its last byte.
   void save_token(std::string_view token, unsigned bits, bool bracketed);
   void save_any_token(std::string_view token, unsigned bits, bool bracketed);
+  // The usual "<name>" or "</name>": no marker to test, nothing to rewrite or expand.
+  bool is_plain(unsigned bits, bool bracketed) const;
   // The closing tag of this name: pops the innermost element when it has the name.
   void close_name(std::string_view closed);
   static bool is_bracketed(std::string_view token);
@@ -65,6 +67,18 @@ class Scanner {
   void push_name(std::string_view name);
   void pop_name();
 
+  // The pseudo-element tags of an attribute, "<E_name>" and "</E_name>", with their byte
+  // classes: made once per element and attribute name met lately, not for every attribute.
+  struct AttributeTags {
+    std::string element;
+    std::string name;
+    std::string open;
+    std::string close;
+    unsigned bits = 0;
+  };
+  const AttributeTags& attribute_tags(std::string_view element, unsigned element_bits,
+                                      std::string_view name);
+
   ScanOptions options_;
   std::vector<std::string>& stack_;
   std::optional<std::string>& pending_tag_;
@@ -72,6 +86,7 @@ class Scanner {
   std::string ns_buffer_;
   std::string attrs_buffer_;
   std::string name_buffer_;
+  std::vector<AttributeTags> attribute_tags_;
   ChainText own_chain_;
   ChainText& chain_;  // in step with stack_
   ScannedTextPages* pages_ = nullptr;

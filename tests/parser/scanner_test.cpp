@@ -113,6 +113,35 @@ TEST(ScannerTest, EventsOfSmallDocuments) {
   }
 }
 
+// Attributes of more names than the scanner keeps the tags of, each name met again later, and
+// attributes whose pseudo-element tags need rewriting (a namespace, a marker of the version
+// tag): each gives the events its own pseudo-element gives.
+TEST(ScannerTest, AttributesOfManyNamesAndOfRewrittenTags) {
+  std::string xml = "<r>";
+  std::string expected;
+  for (int round = 0; round < 2; ++round) {
+    xml += "<e";
+    for (int i = 0; i < 20; ++i) {
+      const std::string n = std::to_string(i);
+      xml += " a" + n + "=\"" + n + "\"";
+      expected += (expected.empty() ? "" : " | ") + std::string("r e_a") + n + " = \"" + n + "\"";
+    }
+    xml += ">x</e>";
+    expected += " | r = x";
+  }
+  xml += "<f a19=\"9\">w</f><lot ns:id=\"5\">y</lot><schema ver=\"2\">z</schema></r>";
+  std::vector<std::string> stack;
+  std::optional<std::string> pending;
+  RecordingSink sink(stack);
+  Scanner scanner(kKeepAttrs, stack, pending, sink);
+  scanner.run(xml);
+  EXPECT_EQ(
+      values_only(sink.events),
+      expected +
+          R"( | r f_a19 = "9" | r = w | r lot_id = "5" | r = y | r schema_ver = "2" | r = z)");
+  EXPECT_TRUE(stack.empty());
+}
+
 TEST(ScannerTest, OpeningHookRunsBeforeThePush) {
   std::vector<std::string> stack;
   std::optional<std::string> pending;

@@ -17,13 +17,18 @@ class SectionRulesStamp {
     const bool same = valid_ && section_ == &section.symbol() && rules.kind() == rules_.kind() &&
                       (!rules.is_map() || &rules.as_map() == &rules_.as_map());
     if (same) return false;
-    valid_ = true;
-    rules_ = rules;
-    section_ = &section.symbol();
+    take(section, rules);
     return true;
   }
 
  private:
+  // Out of line: the check every value makes stays small.
+  [[gnu::noinline]] void take(const Value& section, const Value& rules) {
+    valid_ = true;
+    rules_ = rules;
+    section_ = &section.symbol();
+  }
+
   bool valid_ = false;
   Value rules_;
   const Symbol* section_ = nullptr;

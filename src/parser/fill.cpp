@@ -40,10 +40,8 @@ bool in_tilda_list(const Session& session, const Value& key) {
   return false;
 }
 
-void forget_tilda_key(Session& session, const Value& key) {
+[[gnu::noinline]] void forget_listed_tilda_key(Session& session, const Value& key) {
   auto& list = session.parser_state.list_of_tilda_words.as_block().values;
-  // Most templates have no "~" keys: nothing to look for.
-  if (list.empty() && session.parser_state.tilda_words_with_values.as_map().empty()) return;
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (keys_equal(*it, key)) {
       list.erase(it);
@@ -51,6 +49,14 @@ void forget_tilda_key(Session& session, const Value& key) {
     }
   }
   session.parser_state.tilda_words_with_values.as_map().remove(key.with_kind(Kind::Word));
+}
+
+// Inline: most templates have no "~" keys, and every placed value asks.
+inline void forget_tilda_key(Session& session, const Value& key) {
+  if (session.parser_state.list_of_tilda_words.as_block().empty() &&
+      session.parser_state.tilda_words_with_values.as_map().empty())
+    return;
+  forget_listed_tilda_key(session, key);
 }
 
 void set_slot(Value& slot, const Value& value) {

@@ -71,13 +71,16 @@ bool grow_data_by_node_name(Session& session, const Value& node_name) {
     node->ancestors = find_path_to_node(session.data_pointer, node->name.spelling(), true);
     node->ancestors_template = session.data_pointer;
     node->ancestors_known = true;
-  }
-  const Value ancestors = node->ancestors;
-  if (ancestors.is_block()) {
-    for (const auto& a : ancestors.as_block().values) {
-      NodeMetric* ancestor = rt.metrics.find(a);
-      if (ancestor && ancestor->count == 0) grow_data_by_node_name(session, ancestor->name);
+    node->ancestor_records.clear();
+    if (node->ancestors.is_block()) {
+      for (const auto& a : node->ancestors.as_block().values)
+        node->ancestor_records.push_back(rt.metrics.find(a));
     }
+  }
+  // By index: growing an ancestor finds that ancestor's own ancestors, never this node's.
+  for (std::size_t i = 0; i < node->ancestor_records.size(); ++i) {
+    NodeMetric* ancestor = node->ancestor_records[i];
+    if (ancestor && ancestor->count == 0) grow_data_by_node_name(session, ancestor->name);
   }
   // The metrics may not move while ancestors grow (records are never added), so `node` is
   // still valid here.

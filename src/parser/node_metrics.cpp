@@ -53,6 +53,7 @@ NodeMetrics NodeMetrics::of_template(const Value& subsection_template) {
                                               Value(),
                                               Value(),
                                               false,
+                                              {},
                                               -1,
                                               {},
                                               {},

@@ -26,6 +26,9 @@ struct NodeMetric {
   Value ancestors;
   Value ancestors_template;
   bool ancestors_known = false;
+  // The ancestors' records, in the same order (null for a name without one): records never
+  // move while a document is parsed.
+  std::vector<NodeMetric*> ancestor_records;
   // Room for the pairs the injection step adds to each instance; -1 until growth asks.
   int injected_pairs = -1;
   // The instance prototype: the block's scalar pairs as growth puts them into every instance

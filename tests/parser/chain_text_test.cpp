@@ -1,6 +1,9 @@
 #include "parser/chain_text.h"
+#include "parser/hashed_text.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "store/value.h"
 
@@ -43,6 +46,21 @@ std::string names_folded(const std::vector<std::string>& stack) {
     key += fold_case(stack[i]);
   }
   return key;
+}
+
+// Names are compared in overlapping words up to 16 bytes: a difference in any byte, at every
+// length on both sides of the word sizes, must show.
+TEST(ChainTextTest, NamesDifferingInOneByteAreNotTheSame) {
+  for (std::size_t length = 0; length <= 20; ++length) {
+    const std::string a(length, 'n');
+    EXPECT_TRUE(same_bytes(a, std::string(a))) << length;
+    EXPECT_FALSE(same_bytes(a, a + "n")) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string b = a;
+      b[at] = 'm';
+      EXPECT_FALSE(same_bytes(a, b)) << length << " at " << at;
+    }
+  }
 }
 
 TEST(ChainTextTest, TextFoldedFormAndItsHashFollowPushesAndPops) {

@@ -8,6 +8,7 @@
 #include "parser/fill.h"
 #include "parser/grow_triggers.h"
 #include "parser/growth.h"
+#include "parser/hashed_text.h"
 #include "parser/ignore_list.h"
 #include "parser/parser_runtime.h"
 #include "parser/scanner.h"
@@ -77,7 +78,7 @@ class SessionEvents : public TagEventSink {
 
   const Value& remembered_grow_node(std::string_view name) {
     GrowSlot& slot = grow_slots_[grow_slot_of(name)];
-    if (!slot.used || slot.name != name) {
+    if (!slot.used || !same_bytes(slot.name, name)) {
       slot.name.assign(name);
       slot.node = triggers_->find(name);
       slot.used = true;

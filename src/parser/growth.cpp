@@ -68,12 +68,12 @@ bool grow_data_by_node_name(Session& session, const Value& node_name) {
   if (!node) return false;
 
   if (!node->ancestors_known || !same_container(node->ancestors_template, session.data_pointer)) {
-    node->ancestors = find_path_to_node(session.data_pointer, node->name.spelling(), true);
+    const Value ancestors = find_path_to_node(session.data_pointer, node->name.spelling(), true);
     node->ancestors_template = session.data_pointer;
     node->ancestors_known = true;
     node->ancestor_records.clear();
-    if (node->ancestors.is_block()) {
-      for (const auto& a : node->ancestors.as_block().values)
+    if (ancestors.is_block()) {
+      for (const auto& a : ancestors.as_block().values)
         node->ancestor_records.push_back(rt.metrics.find(a));
     }
   }

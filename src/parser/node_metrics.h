@@ -21,14 +21,13 @@ struct NodeMetric {
   int count = 0;         // instances since the last reset
   int tags_before = 0;   // 2 x the scalar fields of the enclosing block
   Value template_block;  // the node's block in the template
-  // find-path-to-node's answer (ancestors only) for this node, and the template it was found in
-  // (held, so the same container means the same template): growth asks for it per instance.
-  Value ancestors;
+  // find-path-to-node's answer (ancestors only) for this node as the ancestors' records, in the
+  // same order (null for a name without one; records never move while a document is parsed),
+  // and the template it was found in (held, so the same container means the same template):
+  // growth asks for it per instance.
+  std::vector<NodeMetric*> ancestor_records;
   Value ancestors_template;
   bool ancestors_known = false;
-  // The ancestors' records, in the same order (null for a name without one): records never
-  // move while a document is parsed.
-  std::vector<NodeMetric*> ancestor_records;
   // Room for the pairs the injection step adds to each instance; -1 until growth asks.
   int injected_pairs = -1;
   // The instance prototype: the block's scalar pairs as growth puts them into every instance

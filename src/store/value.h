@@ -419,11 +419,7 @@ class Value {
   void take(Value& other) noexcept {
     raw_ = other.raw_;
     copy_flags(other);
-    other.kind_ = Kind::None;
-    other.shared_text_ = false;
-    other.outgoing_text_ = false;
-    other.text_length_ = 0;
-    other.raw_ = 0;
+    other.become_none();
   }
   void copy_flags(const Value& other) noexcept {
     kind_ = other.kind_;
@@ -435,6 +431,11 @@ class Value {
   // Drops the payload; the value becomes none (its new-line flag stays).
   void release() noexcept {
     if (on_heap(kind_)) drop_payload();
+    become_none();
+  }
+  // The value becomes none without dropping its payload, which was moved on; its new-line flag
+  // stays.
+  void become_none() noexcept {
     kind_ = Kind::None;
     shared_text_ = false;
     outgoing_text_ = false;

@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """Widens the benchmark project to N sections for the template-detection benchmark.
 
-Each extra section notice_vK has the same template and rules as notice, except that its item
-and entity chains name elements the corpus does not have, so every section fills part of its
-template and notice stays the best fit.
+Each extra section notice_vK has the same template and rules as notice, except that its item,
+entity and object chains name elements the corpus does not have, so every section fills part of
+its template and notice stays the best fit.
 
 Usage: make_sections.py PROJECT_DIR N
 """
@@ -34,6 +34,10 @@ def main():
                 if rule == "tags-matching-rules.lvb":
                     text = text.replace('"notice lots lot items', '"notice lots lot v%ditems' % k)
                     text = text.replace('"notice entities', '"notice v%dentities' % k)
+                    # Detection's first pass has no section yet, so it knows no grow trigger
+                    # and never sees the chains under an element with attributes (lot, item):
+                    # the object's chains are what tells notice from the others there.
+                    text = text.replace('"notice object', '"notice v%dobject' % k)
                 out.write(text)
     ignores = os.path.join(project, "ignores")
     base = open(os.path.join(ignores, "notice.txt"), encoding="utf-8").read()

@@ -26,7 +26,8 @@ LABELS = {
     "lorvane_sql_inproc": "Lorvane parse+SQL, in process",
     "lorvane_sql": "Lorvane one-shot -> SQL text",
     "lorvane_json": "Lorvane one-shot -> JSON",
-    "lorvane_detect20": "Lorvane detection, 20 sections",
+    "lorvane_detect20": "Lorvane one-shot -> SQL text, template detected among 20 sections",
+    "lorvane_detect20_window": "Lorvane detection alone, 20 sections, both passes (as the window runs it)",
     "small_sql_inproc": "Lorvane small files -> SQL text",
     "folder_1": "Lorvane -folder= -> SQL text, 1 core",
     "folder_4": "Lorvane -folder= -> SQL text, 4 cores",
@@ -182,13 +183,16 @@ def print_goals(rows, out):
         r = per_doc / d if d and per_doc else None
         out.write("| (delivery alone: %s less the parse, against a transaction per document) | %s | shown |\n"
                   % (LABELS[queue], r and "%.2fx" % r or "n/a"))
+    # Detection's cost in a conversion: the one-shot that must choose among 20 sections against
+    # the same one-shot with the one-section project (the same SQL text).
     d = [r for r in rows if r["case"] == "lorvane_detect20" and r["secs"]]
-    if d:
-        s = secs(rows, "lorvane_scan", d[0]["label"])
-        r = d[0]["secs"] / s if s else None
-        goal(out, "detection (20 sections, %s) <= 3x one plain parse" % d[0]["label"], r and "%.2fx" % r, r and r <= 3)
-    else:
-        goal(out, "detection (20 sections) <= 3x one plain parse", None, False)
+    for row in d:
+        s = secs(rows, "lorvane_sql", row["label"])
+        r = row["secs"] / s if s else None
+        goal(out, "conversion with detection over 20 sections (%s) <= 1.3x the one-shot without" % row["label"],
+             r and "%.2fx" % r, r and r <= 1.3)
+    if not d:
+        goal(out, "conversion with detection over 20 sections <= 1.3x the one-shot without", None, False)
     for r in rows:
         if r["case"] == "callgrind":
             out.write("\nInstructions per input byte (callgrind, %s): %s\n" % (r["label"], r["note"]))

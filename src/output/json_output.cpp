@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "output/byte_words.h"
+#include "store/byte_words.h"
 #include "output/http_client.h"
 #include "output/outgoing_text.h"
 #include "output/parsed_document.h"

@@ -12,12 +12,11 @@
 #include <vector>
 
 #include "core/session.h"
+#include "store/utf8_check.h"
 #include "store/value.h"
 
 namespace lorvane {
 
-// Whether the text is well-formed UTF-8 without NUL (needs no mending).
-bool is_outgoing_text(std::string_view text);
 // The text with each NUL and each ill-formed sequence replaced by U+FFFD.
 std::string mended_text(std::string_view text);
 void append_mended_text(std::string& out, std::string_view text);

@@ -12,6 +12,7 @@
 #include "parser/ignore_list.h"
 #include "parser/parser_runtime.h"
 #include "parser/scanner.h"
+#include "store/utf8_check.h"
 
 namespace lorvane {
 
@@ -317,6 +318,11 @@ void run_parser(Session& session, std::string_view text, const ScannedTextReleas
   if (steady.on) steady.cache.begin_steady_scan();
   std::optional<ScannedTextPages> pages;
   if (release) scanner.release_scanned(&pages.emplace(text, *release));
+  struct OutgoingScan {
+    bool& flag;
+    ~OutgoingScan() { flag = false; }
+  } outgoing{parser_runtime(session).scanned_text_is_outgoing};
+  outgoing.flag = is_outgoing_text(text);
   scanner.run(text);
 }
 

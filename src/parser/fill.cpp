@@ -259,7 +259,10 @@ void data_walk_text_in_scope(Session& session, const Value& key, std::string_vie
   }
   auto& rt = parser_runtime(session);
   if (!rt.text_arena) rt.text_arena = std::make_shared<TextArena>();
-  fill_pass(session, Target::Scope, nullptr, key, arena_string(rt.text_arena, text), &known);
+  Value value = arena_string(rt.text_arena, text);
+  // The output's mending need not look at it again.
+  if (rt.scanned_text_is_outgoing) value.note_outgoing_text();
+  fill_pass(session, Target::Scope, nullptr, key, std::move(value), &known);
 }
 
 void data_walk_in_root(Session& session, const Value& key, Value value) {

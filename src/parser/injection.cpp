@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/notation.h"
@@ -165,6 +166,43 @@ struct EnumerateWalk {
   }
 };
 
+// One change-value-for-this-tag rule: a value of the key (under a block of the node, when the
+// rule names one) that matches the old value becomes a copy of the new one.
+struct ValueChange {
+  Value old_value;
+  Value new_value;
+  std::optional<KeyName> node;
+  KeyName key{""};
+
+  // The rule, or nothing when its pair is not [old new].
+  static std::optional<ValueChange> of(const Value& rule_key, const Value& old_and_new) {
+    if (!old_and_new.is_block() || old_and_new.as_block().size() < 2) return std::nullopt;
+    ValueChange change;
+    change.old_value = old_and_new.as_block().values[0];
+    change.new_value = old_and_new.as_block().values[1];
+    const std::string rule = key_text(rule_key);
+    std::string key = rule;
+    if (const auto gt = rule.find('>'); gt != std::string::npos) {
+      change.node.emplace(rule.substr(0, gt));
+      key = rule.substr(gt + 1);
+      if (const auto second = key.find('>'); second != std::string::npos) key.resize(second);
+    }
+    change.key = KeyName(std::move(key));
+    return change;
+  }
+
+  // The scalar pair (k, v), met after entering the block keyed `current_node` last.
+  void apply(const Value& k, Value& v, const Value* current_node) const {
+    if (!key.matches(k)) return;
+    if (node && !(current_node && node->matches(*current_node))) return;
+    if (old_matches(old_value, v)) {
+      const bool nl = v.new_line();
+      v = copy(new_value);
+      v.set_new_line(nl);
+    }
+  }
+};
+
 // The to-every-child injections and the enumerations in one walk, each instance block shifted
 // once for all the pairs they put at its head. The pairs and their order are those of the walks
 // run one after the other (injections in rule order, then enumerations, each at the head): an
@@ -184,6 +222,10 @@ struct HeadPairsWalk {
   std::vector<Enumeration> enumerations;
   const Value number_key = Value::set_word("item_number");
   std::vector<Value> head;
+  // The change rules, applied in rule order to every scalar pair once the injections have read
+  // it, as their walks after this one would (see changes_combinable).
+  std::vector<ValueChange> changes;
+  const Value* current_node = nullptr;  // the key of the block entered last
 
   bool combinable() const {
     for (std::size_t i = 0; i < injections.size(); ++i) {
@@ -195,10 +237,18 @@ struct HeadPairsWalk {
     return true;
   }
 
+  // A change walk after this one visits the same pairs in the same order, with the same block
+  // entered last, so its rules can act here; but a rule that makes a pair a block would have
+  // the next rule's walk go into it.
+  static bool changes_combinable(const std::vector<ValueChange>& changes) {
+    return std::none_of(changes.begin(), changes.end(),
+                        [](const ValueChange& c) { return c.new_value.is_block(); });
+  }
+
   void walk(Block& block) {
     for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
       const Value& k = block.values[i];
-      const Value& v = block.values[i + 1];
+      Value& v = block.values[i + 1];
       if (!v.is_block()) {
         for (auto& s : injections) {
           if (!s.name.matches(k)) continue;
@@ -208,8 +258,10 @@ struct HeadPairsWalk {
             s.current = v;
           }
         }
+        for (const ValueChange& c : changes) c.apply(k, v, current_node);
         continue;
       }
+      current_node = &k;
       Block& b = v.as_block();
       head.clear();
       if (!b.empty() && has_scalar_field(b)) {
@@ -244,10 +296,7 @@ struct HeadPairsWalk {
 };
 
 struct ChangeWalk {
-  Value old_value;
-  Value new_value;
-  std::optional<KeyName> node;
-  KeyName key{""};
+  ValueChange change;
   // The key of the block entered last (it stays set after that block is left).
   const Value* current_node = nullptr;
 
@@ -259,13 +308,7 @@ struct ChangeWalk {
         walk(v.as_block());
         continue;
       }
-      if (!key.matches(block.values[i])) continue;
-      if (node && !(current_node && node->matches(*current_node))) continue;
-      if (old_matches(old_value, v)) {
-        const bool nl = v.new_line();
-        v = copy(new_value);
-        v.set_new_line(nl);
-      }
+      change.apply(block.values[i], v, current_node);
     }
   }
 };
@@ -290,20 +333,10 @@ void enumerate_data(Session& session, const Value& node_name) {
 }
 
 void change_value_to_value(Session& session, const Value& rule_key, const Value& old_and_new) {
-  if (!session.data.is_block() || !old_and_new.is_block() || old_and_new.as_block().size() < 2)
-    return;
-  ChangeWalk walk;
-  walk.old_value = old_and_new.as_block().values[0];
-  walk.new_value = old_and_new.as_block().values[1];
-  const std::string rule = key_text(rule_key);
-  std::string key = rule;
-  if (const auto gt = rule.find('>'); gt != std::string::npos) {
-    walk.node.emplace(rule.substr(0, gt));
-    key = rule.substr(gt + 1);
-    if (const auto second = key.find('>'); second != std::string::npos) key.resize(second);
-  }
-  walk.key = KeyName(std::move(key));
-  walk.walk(session.data.as_block());
+  if (!session.data.is_block()) return;
+  std::optional<ValueChange> change = ValueChange::of(rule_key, old_and_new);
+  if (!change) return;
+  ChangeWalk{std::move(*change)}.walk(session.data.as_block());
 }
 
 std::size_t pairs_injected_at_most(const Session& session, const Value& node_name) {
@@ -357,7 +390,16 @@ void create_injected_data_copy(Session& session) {
     for (const auto& n : enumerate.as_block().values)
       head_pairs.enumerations.push_back({KeyName(key_text(n))});
   }
+  std::vector<ValueChange> changes;
+  const Value change = lookup(rules, "change-value-for-this-tag");
+  if (change.is_block()) {
+    const auto& values = change.as_block().values;
+    for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
+      if (auto c = ValueChange::of(values[i], values[i + 1])) changes.push_back(std::move(*c));
+    }
+  }
   if (session.data.is_block() && head_pairs.combinable()) {
+    if (HeadPairsWalk::changes_combinable(changes)) head_pairs.changes = std::exchange(changes, {});
     head_pairs.walk(session.data.as_block());
   } else {
     if (every.is_block()) {
@@ -368,12 +410,8 @@ void create_injected_data_copy(Session& session) {
       for (const auto& n : enumerate.as_block().values) enumerate_data(session, n);
     }
   }
-  const Value change = lookup(rules, "change-value-for-this-tag");
-  if (change.is_block()) {
-    const auto& values = change.as_block().values;
-    for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
-      change_value_to_value(session, values[i], values[i + 1]);
-    }
+  if (session.data.is_block()) {
+    for (ValueChange& c : changes) ChangeWalk{std::move(c)}.walk(session.data.as_block());
   }
   const Value recipients = lookup(rules, "injection-tag-and-recipients");
   if (recipients.is_block()) {

@@ -51,6 +51,9 @@ struct ParserRuntime {
   // the parse take this text while it is held, for the path it was read from.
   std::shared_ptr<const std::string> held_content;
   std::string held_path;
+  // During a scan: the text scanned is well-formed UTF-8 without NUL. Its values are cut from it
+  // at ASCII characters (and cleaned by ASCII edits alone), so each of them is such text too.
+  bool scanned_text_is_outgoing = false;
   // When the parse without a window gives the pages of the file's text back as it scans them
   // (tests release every page).
   ScannedTextRelease scanned_text_release;

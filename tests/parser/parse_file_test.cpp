@@ -366,6 +366,84 @@ TEST(ParseFileTest, HeadPairsEqualTheRulesRunOneByOne) {
   }
 }
 
+// The change rules act in the injections' walk where their own walks, run after it one by one
+// in rule order, give the same values: on injected and numbered pairs, under the block entered
+// last, one rule after another on the same pair; a rule that makes a pair a block is walked
+// into by the next rule.
+TEST(ParseFileTest, ChangeRulesEqualTheirWalksRunOneByOne) {
+  struct Case {
+    const char* every;
+    const char* changes;
+  };
+  const Case cases[] = {
+      {"number", "number: [\"7\" \"8\"]"},
+      {"number", "\"lot>number\" [\"7\" \"x\"] item_number: [1 100]"},
+      {"number", "price: [\"1\" \"2\"] price: [\"2\" \"3\"] \"item>q\" [\"b\" none]"},
+      {"number price", "\"lot>price\" [\"1\" \"x\"]"},
+      {"number", "title: [\"n\" [a \"b\"]] a: [\"b\" \"c\"]"},
+      {"number number", "number: [\"7\" \"8\"] \"lot>price\" [\"2\" \"9\"]"},
+  };
+  ParserCase c;
+  c.template_text = "number: none title: none lot: [price: none item: [q: none]]";
+  c.matching =
+      "number: [\"r number\"] title: [\"r title\"] price: [\"r lot price\"] q: [\"r lot item "
+      "q\"]";
+  c.grow = "lot: [\"lot\"] item: [\"item\"]";
+  const std::string xml =
+      "<r><number>7</number><lot><price>1</price><item><q>a</q></item><item><q>b</q></item></lot>"
+      "<title>n</title><lot><price>2</price><item><q>c</q></item></lot></r>";
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.every) + " / " + k.changes);
+    ParserCase with_rules = c;
+    with_rules.injection = std::string("inject-tag-to-every-children: [") + k.every +
+                           "] enumerate-nodes: [item] change-value-for-this-tag: [" + k.changes +
+                           "]";
+    ParserFixture f(with_rules);
+    ASSERT_FALSE(f.parse(xml));
+
+    ParserFixture one_by_one(c);
+    ASSERT_FALSE(one_by_one.parse(xml));
+    const std::string before = one_by_one.data_text();
+    const Value every = fixture_detail::read_or_throw(k.every);
+    for (const auto& name : every.as_block().values)
+      inject_tags(one_by_one.session, name, InjectMode::ToEachBelow);
+    enumerate_data(one_by_one.session, Value::word("item"));
+    const Value changes = fixture_detail::read_or_throw(k.changes);
+    const auto& rules = changes.as_block().values;
+    for (std::size_t i = 0; i + 1 < rules.size(); i += 2)
+      change_value_to_value(one_by_one.session, rules[i], rules[i + 1]);
+    EXPECT_EQ(f.data_text(), one_by_one.data_text());
+    EXPECT_NE(f.data_text(), before);
+  }
+}
+
+// A document that is well-formed UTF-8 without NUL gives texts the output need not mend; one
+// NUL or ill-formed byte anywhere in it, even outside the values, and every text is looked at.
+TEST(ParseFileTest, PlacedTextsAreKnownCleanOnlyFromACleanDocument) {
+  struct Case {
+    std::string xml;
+    bool clean;
+  };
+  const Case cases[] = {
+      {"<r><a>x</a><b>\xD0\xB9 y</b></r>", true},
+      {"<r><a>x</a><b>\xFF</b></r>", false},
+      {std::string("<r><a>x</a><b>p\0q</b></r>", 25), false},
+      {"<r><a>x</a><!-- \xC3 --></r>", false},
+  };
+  ParserCase c;
+  c.template_text = "a: none b: none";
+  c.matching = "a: [\"r a\"] b: [\"r b\"]";
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.xml);
+    ParserFixture f(c);
+    ASSERT_FALSE(f.parse(k.xml));
+    const Value a = lookup(f.session.data, "a");
+    ASSERT_TRUE(a.is_string());
+    EXPECT_EQ(a.text(), "x");
+    EXPECT_EQ(a.known_outgoing_text(), k.clean);
+  }
+}
+
 TEST(GuidTest, ShapeAndUniquenessWithinOneClockTick) {
   const std::string a = simple_guid_generator();
   const std::string b = simple_guid_generator();

@@ -1,0 +1,86 @@
+#include "store/utf8_check.h"
+
+#include <cstdint>
+
+#include "store/byte_words.h"
+
+namespace lorvane {
+
+// The first position from `pos` on that holds a NUL or a byte of 0x80 or more; text.size() when
+// there is none. Eight bytes at a time over the ASCII runs that make up most values.
+std::size_t next_unsafe_byte(std::string_view text, std::size_t pos) {
+  for (; pos + 8 <= text.size(); pos += 8) {
+    const std::uint64_t word = byte_words::at(text.data() + pos);
+    if (byte_words::has_zero(word) || byte_words::has_high(word)) break;
+  }
+  for (; pos < text.size(); ++pos) {
+    const auto b = static_cast<unsigned char>(text[pos]);
+    if (b == 0 || b >= 0x80) return pos;
+  }
+  return pos;
+}
+
+// At text[pos] (a NUL or a byte of 0x80 or more): the length of the well-formed sequence that
+// starts there, or 0 when it is ill-formed; then `bad` is the number of bytes one U+FFFD stands
+// for (the sequence's longest well-formed beginning, at least one byte).
+std::size_t sequence_at(std::string_view text, std::size_t pos, std::size_t& bad) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char b0 = byte(pos);
+  std::size_t follow = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    follow = 1;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    follow = 2;
+    if (b0 == 0xE0) low = 0xA0;   // shorter forms exist for these
+    if (b0 == 0xED) high = 0x9F;  // surrogates
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    follow = 3;
+    if (b0 == 0xF0) low = 0x90;
+    if (b0 == 0xF4) high = 0x8F;  // beyond U+10FFFF
+  } else {
+    bad = 1;  // NUL, a continuation byte, C0, C1, F5 to FF
+    return 0;
+  }
+  for (std::size_t k = 1; k <= follow; ++k) {
+    if (pos + k >= text.size() || byte(pos + k) < low || byte(pos + k) > high) {
+      bad = k;
+      return 0;
+    }
+    low = 0x80;
+    high = 0xBF;
+  }
+  return follow + 1;
+}
+
+// From `pos` (a NUL or a byte of 0x80 or more): the end of the run of well-formed sequences
+// that starts there, or npos when the run holds a NUL or an ill-formed sequence. Letters of
+// other scripts come in runs, so a word of them costs one search, not one per letter.
+std::size_t past_sequences(std::string_view text, std::size_t pos) {
+  do {
+    // Two-byte letters (Cyrillic, Greek, accented Latin) are checked here, the rest below.
+    const auto b0 = static_cast<unsigned char>(text[pos]);
+    if (b0 >= 0xC2 && b0 <= 0xDF && pos + 1 < text.size() &&
+        (static_cast<unsigned char>(text[pos + 1]) & 0xC0) == 0x80) {
+      pos += 2;
+      continue;
+    }
+    std::size_t bad = 0;
+    const std::size_t length = sequence_at(text, pos, bad);
+    if (length == 0) return std::string_view::npos;
+    pos += length;
+  } while (pos < text.size() && static_cast<unsigned char>(text[pos]) >= 0x80);
+  return pos;
+}
+
+bool is_outgoing_text(std::string_view text) {
+  for (std::size_t pos = next_unsafe_byte(text, 0); pos < text.size();
+       pos = next_unsafe_byte(text, pos)) {
+    pos = past_sequences(text, pos);
+    if (pos == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+}  // namespace lorvane

@@ -326,6 +326,19 @@ TEST(ParseFileTest, GrownInstancesOwnTheirDefaultTexts) {
   EXPECT_EQ(f.data_text(), "lot: [name: \"literal\" p: \"3\"]");
 }
 
+// A root with two scalars and lots of items, for the injection steps.
+ParserCase lots_and_items_case() {
+  ParserCase c;
+  c.template_text = "number: none title: none lot: [price: none item: [q: none]]";
+  c.matching =
+      "number: [\"r number\"] title: [\"r title\"] price: [\"r lot price\"] q: [\"r lot item q\"]";
+  c.grow = "lot: [\"lot\"] item: [\"item\"]";
+  return c;
+}
+constexpr const char* kLotsAndItems =
+    "<r><number>7</number><lot><price>1</price><item><q>a</q></item><item><q>b</q></item></lot>"
+    "<title>n</title><lot><price>2</price><item><q>c</q></item></lot></r>";
+
 // The injections to every child and the enumerations give the pairs and order of the rules run
 // one by one in rule order, each putting its pair at the head: also where the injected names
 // repeat or one is the enumeration's own key.
@@ -338,14 +351,8 @@ TEST(ParseFileTest, HeadPairsEqualTheRulesRunOneByOne) {
       {"number", "lot item"}, {"number title", "lot"},   {"title number", "item lot"},
       {"item_number", "lot"}, {"number number", "item"},
   };
-  ParserCase c;
-  c.template_text = "number: none title: none lot: [price: none item: [q: none]]";
-  c.matching =
-      "number: [\"r number\"] title: [\"r title\"] price: [\"r lot price\"] q: [\"r lot item q\"]";
-  c.grow = "lot: [\"lot\"] item: [\"item\"]";
-  const std::string xml =
-      "<r><number>7</number><lot><price>1</price><item><q>a</q></item><item><q>b</q></item></lot>"
-      "<title>n</title><lot><price>2</price><item><q>c</q></item></lot></r>";
+  const ParserCase c = lots_and_items_case();
+  const std::string xml = kLotsAndItems;
   for (const auto& k : cases) {
     SCOPED_TRACE(std::string(k.every) + " / " + k.enumerate);
     ParserCase with_rules = c;
@@ -383,15 +390,8 @@ TEST(ParseFileTest, ChangeRulesEqualTheirWalksRunOneByOne) {
       {"number", "title: [\"n\" [a \"b\"]] a: [\"b\" \"c\"]"},
       {"number number", "number: [\"7\" \"8\"] \"lot>price\" [\"2\" \"9\"]"},
   };
-  ParserCase c;
-  c.template_text = "number: none title: none lot: [price: none item: [q: none]]";
-  c.matching =
-      "number: [\"r number\"] title: [\"r title\"] price: [\"r lot price\"] q: [\"r lot item "
-      "q\"]";
-  c.grow = "lot: [\"lot\"] item: [\"item\"]";
-  const std::string xml =
-      "<r><number>7</number><lot><price>1</price><item><q>a</q></item><item><q>b</q></item></lot>"
-      "<title>n</title><lot><price>2</price><item><q>c</q></item></lot></r>";
+  const ParserCase c = lots_and_items_case();
+  const std::string xml = kLotsAndItems;
   for (const auto& k : cases) {
     SCOPED_TRACE(std::string(k.every) + " / " + k.changes);
     ParserCase with_rules = c;

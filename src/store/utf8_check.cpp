@@ -1,5 +1,7 @@
 #include "store/utf8_check.h"
 
+#include <emmintrin.h>
+
 #include <cstdint>
 
 #include "store/byte_words.h"
@@ -74,9 +76,55 @@ std::size_t past_sequences(std::string_view text, std::size_t pos) {
   return pos;
 }
 
+namespace {
+
+// Sixteen bytes at `p` that start at the boundary of a sequence: how many bytes from there on
+// are proven to be well-formed sequences without NUL (16 or 17: a two-byte letter may end past
+// them), or 0 when the block needs the byte-wise check. ASCII and two-byte letters, which make
+// up the text of most documents, are told apart with a few vector operations; anything else
+// (three- and four-byte sequences, NUL, an ill-formed byte) is left to the byte-wise check.
+std::size_t proven_block(const char* p, std::size_t left) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const int high = _mm_movemask_epi8(bytes);
+  const int nul = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
+  if (nul != 0) return 0;
+  if (high == 0) return 16;
+  // As signed bytes: continuations 0x80-0xBF are -128..-65, two-byte leads 0xC2-0xDF -62..-33.
+  const int follow = _mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(-64)));
+  const int lead = _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-63)),
+                                                   _mm_cmplt_epi8(bytes, _mm_set1_epi8(-32))));
+  if ((high & ~(follow | lead)) != 0) return 0;
+  // Each lead is followed by a continuation and each continuation follows a lead.
+  if (follow != ((lead << 1) & 0xFFFF)) return 0;
+  if ((lead & 0x8000) == 0) return 16;
+  // The last byte leads a letter whose continuation is the next byte.
+  if (left <= 16 || (static_cast<unsigned char>(p[16]) & 0xC0) != 0x80) return 0;
+  return 17;
+}
+
+}  // namespace
+
 bool is_outgoing_text(std::string_view text) {
-  for (std::size_t pos = next_unsafe_byte(text, 0); pos < text.size();
-       pos = next_unsafe_byte(text, pos)) {
+  std::size_t pos = 0;
+  const std::size_t n = text.size();
+  while (pos + 16 <= n) {
+    if (const std::size_t proven = proven_block(text.data() + pos, n - pos)) {
+      pos += proven;
+      continue;
+    }
+    // Byte by byte through this block; `pos` stays at the boundary of a sequence.
+    const std::size_t end = pos + 16;
+    while (pos < end) {
+      const auto b = static_cast<unsigned char>(text[pos]);
+      if (b != 0 && b < 0x80) {
+        ++pos;
+        continue;
+      }
+      pos = past_sequences(text, pos);
+      if (pos == std::string_view::npos) return false;
+    }
+  }
+  for (pos = next_unsafe_byte(text, pos); pos < n; pos = next_unsafe_byte(text, pos)) {
     pos = past_sequences(text, pos);
     if (pos == std::string_view::npos) return false;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,30 @@ TEST(OutgoingText, WellFormedTextIsKeptAndNulIsReplaced) {
     EXPECT_FALSE(is_outgoing_text(text));
     EXPECT_EQ(mended_text(text), expected);
   }
+}
+
+// The check of long texts proves blocks of ASCII and two-byte letters at once: on texts made of
+// such letters with, now and then, a longer sequence, a NUL or an ill-formed byte at any place,
+// it answers as the byte-wise mending does (a text needs none exactly when it is kept).
+TEST(OutgoingText, BlockCheckAnswersAsTheMending) {
+  const std::vector<std::string> common = {"a", " ", "\xD0\x96", "\xD1\x8F", "\xC3\xA9"};
+  const std::vector<std::string> rare = {
+      "\xE2\x82\xAC",       "\xF0\x9F\x98\x80", "\xFF",         "\x80",         "\xD0",
+      std::string("\0", 1), "\xC1\x81",         "\xED\xA0\x80", "\xE0\x80\x80", "\xDF"};
+  std::mt19937 random(7);
+  int kept = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int pieces = static_cast<int>(random() % 48);
+    for (int i = 0; i < pieces; ++i) {
+      text += random() % 40 == 0 ? rare[random() % rare.size()] : common[random() % common.size()];
+    }
+    const bool needs_none = mended_text(text) == text;
+    kept += needs_none ? 1 : 0;
+    ASSERT_EQ(is_outgoing_text(text), needs_none) << ::testing::PrintToString(text);
+  }
+  EXPECT_GT(kept, 1000);
+  EXPECT_LT(kept, 19000);
 }
 
 TEST(OutgoingText, QuotedSqlTextHoldsNoNulAndNoIllFormedByte) {

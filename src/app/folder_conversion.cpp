@@ -27,6 +27,7 @@
 #include "app/system_env.h"
 #include "detect/detection.h"
 #include "output/query_log.h"
+#include "parser/parser_runtime.h"
 #include "store/notation.h"
 
 namespace lorvane {
@@ -113,6 +114,7 @@ struct Worker {
     session.project_state = copied_project_state(main.project_state);
     opened = opened_parser_state(main.parser_state);
     install_template_detection(session, true);
+    parser_runtime(session).rules_fixed_for_run = true;
     session.alert = main.alert;
   }
 };

@@ -50,20 +50,26 @@ bool DetectionFiles::templates_current(const Session& session) {
 
 void DetectionFiles::load_templates(Session& session) {
   ProjectState& state = session.project_state;
+  Value& copy = state.data_templates_morphology;
+  const auto unfilled = [&] { return copy.is_map() ? &copy.as_map() : nullptr; };
   if (templates_current(session)) {
-    // The detection copy is filled by every detection: each gets its own from the kept map.
-    // The templates themselves stay those in use, which nothing fills.
-    state.data_templates_morphology = deep_copy(templates_.value);
+    if (unfilled_copy_ && unfilled() == unfilled_copy_) return;
+    // The detection copy is filled by detection: each that fills it gets its own from the kept
+    // map. The templates themselves stay those in use, which nothing fills.
+    copy = deep_copy(templates_.value);
+    unfilled_copy_ = unfilled();
     return;
   }
   templates_.stamp.reset();
+  unfilled_copy_ = nullptr;
   const auto paths = paths_of(session);
   const auto stamp = paths ? stamp_of(paths->data_templates()) : std::nullopt;
   if (load_data_templates(session)) return;  // it printed why
   templates_.path = paths->data_templates().string();
   templates_.stamp = stamp;
-  templates_.value = deep_copy(state.data_templates_morphology);
+  templates_.value = deep_copy(copy);
   templates_in_use_ = state.data_templates;
+  unfilled_copy_ = unfilled();
 }
 
 void DetectionFiles::load_rules(Session& session, Kept& kept, RuleFile file) {

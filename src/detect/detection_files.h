@@ -23,6 +23,9 @@ class DetectionFiles {
   // Leaves in session.project_state the data templates, a fresh detection copy of them, the
   // matching rules and the casting rules, as reading the files anew would.
   void load(Session& session);
+  // Detection is about to fill the copy load left: the next load makes a new one. Until then a
+  // copy that no pass filled (one subsection, no window) serves the next document as it is.
+  void copy_filled() { unfilled_copy_ = nullptr; }
 
  private:
   struct Kept {
@@ -38,6 +41,8 @@ class DetectionFiles {
   bool kept_for_run_;
   Kept templates_;
   Value templates_in_use_;  // the templates map handed to the session last time
+  // The detection copy made last, while no pass has filled it.
+  const Map* unfilled_copy_ = nullptr;
   Kept matching_;
   Kept casting_;
 };

@@ -80,7 +80,10 @@ MaybeError morphology_analize(Session& session, DetectionFiles* files) {
   // nothing shows the counts: the passes over the document are skipped (the choice is printed
   // and remembered the same).
   const bool choice_made = !session.ui && single_subsection(session);
-  if (!choice_made) FirstPassFill(session).run(*content);
+  if (!choice_made) {
+    if (files) files->copy_filled();
+    FirstPassFill(session).run(*content);
+  }
 
   Value statistics =
       calculate_filling_data_templates(session.project_state.data_templates_morphology);
@@ -100,7 +103,10 @@ MaybeError morphology_analize(Session& session, DetectionFiles* files) {
   // records the chains unknown to the section; parse-file's own parse that follows (it holds the
   // file's text meanwhile) records the same chains, so without a window it is not needed.
   const bool parse_follows = parser_runtime(session).held_content != nullptr;
-  if (!choice_made && (session.ui || !parse_follows)) run_parser(session, *content);
+  if (!choice_made && (session.ui || !parse_follows)) {
+    if (files) files->copy_filled();
+    run_parser(session, *content);
+  }
   return std::nullopt;
 }
 

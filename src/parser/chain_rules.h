@@ -18,6 +18,10 @@ class ChainRules {
  public:
   // Builds the tables from the tags-matching rules (section -> key -> block of chain texts).
   void build(const Value& tags_matching_rules);
+  // Whether the tables were built from this very map (not a copy or a replacement of it).
+  bool built_from(const Value& tags_matching_rules) const {
+    return tags_matching_rules.is_map() && &tags_matching_rules.as_map() == source_;
+  }
   // The template key (a word) for the chain in the section, or none. The first key in map
   // order wins when a chain stands under two keys.
   Value lookup(const Value& section, std::string_view folded_chain) const;
@@ -38,6 +42,7 @@ class ChainRules {
 
   // folded section name -> folded chain -> key
   HashedTextMap<ChainTable> sections_;
+  const Map* source_ = nullptr;  // the map of the last build
   std::uint64_t serial_ = unique_generation();
   // The last section asked for by its symbol, and its table (a scan asks for one section).
   mutable const Symbol* last_symbol_ = nullptr;

@@ -151,7 +151,10 @@ DispatchMode dispatch_mode(const ParserState& state) {
 }
 
 void prepare_rule_lookup(Session& session) {
-  parser_runtime(session).chain_rules.build(session.project_state.tags_matching_rules);
+  ParserRuntime& runtime = parser_runtime(session);
+  const Value& rules = session.project_state.tags_matching_rules;
+  if (runtime.rules_fixed_for_run && runtime.chain_rules.built_from(rules)) return;
+  runtime.chain_rules.build(rules);
 }
 
 Value check_if_section_rule_have_tag_tree(Session& session, const Value& section,

@@ -32,6 +32,13 @@ std::string key_spelling(const Value& key) {
   return {};
 }
 
+// The same as a view into the key.
+std::string_view key_view(const Value& key) {
+  if (key.has_symbol()) return key.spelling();
+  if (key.is_string()) return key.text();
+  return {};
+}
+
 }  // namespace
 
 NodeMetrics NodeMetrics::of_template(const Value& subsection_template) {
@@ -110,26 +117,35 @@ Value NodeMetrics::as_map() const {
 
 Value find_path_to_node(const Value& template_container, std::string_view node_name,
                         bool parent_only) {
-  std::vector<std::string> stack;
-  std::optional<std::vector<std::string>> found;
-  std::function<void(const Value&)> walk = [&](const Value& container) {
+  const std::string_view wanted = unmarked_name(node_name);
+  // A word key without a marker matches by its folded id, as letter case is ignored.
+  const std::int64_t wanted_id = folded_id_of(wanted);
+  const auto matches = [&](const Value& key, std::string_view name) {
+    if (key.has_symbol() && !has_marker(key.spelling())) return key.symbol().folded_id == wanted_id;
+    return equal_ignoring_case(name, wanted);
+  };
+  // The names are views into the template's keys, which stay put during the walk.
+  std::vector<std::string_view> stack;
+  std::optional<std::vector<std::string_view>> found;
+  const auto walk = [&](const auto& self, const Value& container) -> void {
     for_each_pair(container, [&](const Value& k, const Value& v) {
       if (found || !is_container(v)) return;
-      const std::string name(unmarked_name(key_spelling(k)));
-      if (equal_ignoring_case(name, unmarked_name(node_name))) {
+      const std::string_view name = unmarked_name(key_view(k));
+      if (matches(k, name)) {
         found = stack;
         if (!parent_only) found->push_back(name);
         return;
       }
       stack.push_back(name);
-      walk(v);
+      self(self, v);
       stack.pop_back();
     });
   };
-  walk(template_container);
+  walk(walk, template_container);
   if (!found) return Value();
   std::vector<Value> names;
-  for (const auto& n : *found) names.push_back(Value::word(n));
+  names.reserve(found->size());
+  for (const std::string_view n : *found) names.push_back(Value::word(n));
   return Value::block(std::move(names));
 }
 

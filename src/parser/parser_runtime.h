@@ -30,8 +30,12 @@ struct ParserRuntime {
   // Place values with the documented walk over `data` instead of the index (a reference for
   // tests; the results are the same).
   bool use_reference_walk = false;
-  // The matching rules as a lookup table, rebuilt for every scan.
+  // The matching rules as a lookup table, rebuilt for every scan (unless rules_fixed_for_run).
   ChainRules chain_rules;
+  // The project's rule maps stay as they are for the whole run (a folder run's worker, which
+  // nothing edits): the lookup table built from a map serves every scan while the map is the
+  // same one, and so do the rule lookups the chains remember.
+  bool rules_fixed_for_run = false;
   // The chains the scans met, kept from one file to the next (documents of a project share
   // their shapes); dropped when they hold more than 100,000 chains or 16 MB of names besides
   // the chain being scanned.

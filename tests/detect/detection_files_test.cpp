@@ -72,6 +72,22 @@ TEST_F(KeptFiles, EveryDocumentGetsAFreshDetectionCopyAndTheSameMaps) {
   EXPECT_EQ(filled("orders", "order_v2"), 4);
 }
 
+// With one subsection and no window no pass fills the copy: the next document takes it as it
+// is, until an edit of the templates brings a new one.
+TEST_F(KeptFiles, AnUnfilledCopyServesTheNextDocument) {
+  const fs::path templates = project / "templates" / "data-templates.lvb";
+  rewrite(templates, "orders: #(\n    only_note: #(\n        note: none\n    )\n)\n");
+  EXPECT_EQ(selected_for("order_1.xml"), "orders/only_note");
+  const Map* copy = &session.project_state.data_templates_morphology.as_map();
+  EXPECT_EQ(selected_for("invoice_1.xml"), "orders/only_note");
+  EXPECT_EQ(&session.project_state.data_templates_morphology.as_map(), copy);
+  EXPECT_EQ(filled("orders", "only_note"), 0);
+
+  rewrite(templates, "orders: #(\n    only_total: #(\n        total: none\n    )\n)\n");
+  EXPECT_EQ(selected_for("order_1.xml"), "orders/only_total");
+  EXPECT_NE(&session.project_state.data_templates_morphology.as_map(), copy);
+}
+
 TEST_F(KeptFiles, AnEditedFileOrAReplacedMapIsReadAgain) {
   EXPECT_EQ(selected_for("order_1.xml"), "orders/order_v2");
   // The order's chains now belong to the invoices: the edit changes the choice.

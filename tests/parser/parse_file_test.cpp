@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ctime>
 #include <thread>
+
+#include <fmt/chrono.h>
 
 #include "parser/chain_maintenance.h"
 #include "parser/file_identity.h"
@@ -444,6 +448,25 @@ TEST(ParseFileTest, PlacedTextsAreKnownCleanOnlyFromACleanDocument) {
   }
 }
 
+// Rules fixed for the run: the lookup table serves the next document while the matching rules
+// are the same map, and is built anew from a map that replaced it.
+TEST(ParseFileTest, RulesFixedForTheRunAreBuiltAgainFromAReplacedMap) {
+  ParserCase c;
+  c.template_text = "a: none b: none";
+  c.matching = "a: [\"r v\"]";
+  ParserFixture f(c);
+  parser_runtime(f.session).rules_fixed_for_run = true;
+  ASSERT_FALSE(f.parse("<r><v>1</v></r>", "one.xml"));
+  EXPECT_EQ(f.data_text(), "a: \"1\"\nb: none");
+  ASSERT_FALSE(f.parse("<r><v>2</v></r>", "two.xml"));
+  EXPECT_EQ(f.data_text(), "a: \"2\"\nb: none");
+
+  f.session.project_state.tags_matching_rules = fixture_detail::section_map(
+      c.section, map_from_pairs(fixture_detail::read_or_throw("b: [\"r v\"]")));
+  ASSERT_FALSE(f.parse("<r><v>3</v></r>", "three.xml"));
+  EXPECT_EQ(f.data_text(), "a: none\nb: \"3\"");
+}
+
 TEST(GuidTest, ShapeAndUniquenessWithinOneClockTick) {
   const std::string a = simple_guid_generator();
   const std::string b = simple_guid_generator();
@@ -458,7 +481,32 @@ TEST(GuidTest, ShapeAndUniquenessWithinOneClockTick) {
   }
   EXPECT_EQ(guid_from_hex_digest("0123456789ABCDEF0123456789ABCDEF01234567"),
             "01234567-89AB-CDEF-0123-456789ABCDEF");
+  EXPECT_EQ(guid_of_text("abc"), "A9993E36-4706-816A-BA3E-25717850C26C");
   EXPECT_EQ(crc32_hex("123456789"), "CBF43926");
+}
+
+// The text a GUID digests is the formatting library's "{:%d-%b-%Y/%H:%M:%S}.{:09d} #{}" of
+// the local time, its nanoseconds and the counter.
+TEST(GuidTest, TimeTextIsTheFormattedLocalTime) {
+  const std::time_t times[] = {0,          946684800, 1798000000, 1800000000 + 86399,
+                               2147483647, 4102444800};
+  const long nanos[] = {0, 7, 123456789, 999999999};
+  for (const std::time_t t : times) {
+    for (const long n : nanos) {
+      const std::tm local = fmt::localtime(t);
+      const std::uint64_t counter = static_cast<std::uint64_t>(t % 1000) * 997;
+      EXPECT_EQ(guid_time_text(local, n, counter),
+                fmt::format("{:%d-%b-%Y/%H:%M:%S}.{:09d} #{}", local, n, counter));
+    }
+  }
+  for (int month = 0; month < 12; ++month) {
+    std::tm local{};
+    local.tm_year = 126;
+    local.tm_mon = month;
+    local.tm_mday = 1 + month * 2;
+    EXPECT_EQ(guid_time_text(local, 5, 0),
+              fmt::format("{:%d-%b-%Y/%H:%M:%S}.{:09d} #{}", local, 5, std::uint64_t{0}));
+  }
 }
 
 }  // namespace

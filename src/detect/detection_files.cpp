@@ -73,9 +73,9 @@ void DetectionFiles::load_templates(Session& session) {
 }
 
 void DetectionFiles::load_rules(Session& session, Kept& kept, RuleFile file) {
-  const auto paths = paths_of(session);
   Value& in_use = rule_map(session.project_state, file);
   if (kept_for_run_ && kept.stamp && same_map(in_use, kept.value)) return;
+  const auto paths = paths_of(session);
   if (paths && kept.stamp) {
     const std::filesystem::path path = paths->rule_file(file);
     if (path.string() == kept.path && same_map(in_use, kept.value) && stamp_of(path) == kept.stamp)

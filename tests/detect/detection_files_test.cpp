@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "detect/detproj_fixture.h"
 #include "detect/morphology_analize.h"
+#include "parser/file_reset.h"
 #include "store/notation.h"
 #include "support/temp_dir.h"
 
@@ -31,11 +33,16 @@ struct KeptFiles : ::testing::Test {
     session.config.use_same_morphology_for_all_files_in_folder = false;
   }
 
-  std::string selected_for(const std::string& xml_name, DetectionFiles* with = nullptr) {
+  // With `held`, the file's text is held as for a conversion, so the parse follows detection
+  // and its second pass does not run.
+  std::string selected_for(const std::string& xml_name, DetectionFiles* with = nullptr,
+                           bool held = false) {
     const fs::path file = home.path() / "in" / xml_name;
     fs::create_directories(file.parent_path());
     fs::copy_file(kFixtures / "xml" / xml_name, file, fs::copy_options::overwrite_existing);
     session.parser_state.file_full_path = file.string();
+    std::optional<FileContentHold> hold;
+    if (held) hold.emplace(session, file.string());
     EXPECT_FALSE(morphology_analize(session, with ? with : &files).has_value());
     return session.parser_state.section_name.spelling() + "/" +
            session.parser_state.sub_section_name.spelling();
@@ -86,6 +93,14 @@ TEST_F(KeptFiles, AnUnfilledCopyServesTheNextDocument) {
   rewrite(templates, "orders: #(\n    only_total: #(\n        total: none\n    )\n)\n");
   EXPECT_EQ(selected_for("order_1.xml"), "orders/only_total");
   EXPECT_NE(&session.project_state.data_templates_morphology.as_map(), copy);
+}
+
+// The same when a parse follows and only the first pass fills the copy.
+TEST_F(KeptFiles, TheFirstPassAloneAlsoGetsAFreshCopy) {
+  EXPECT_EQ(selected_for("order_1.xml", nullptr, true), "orders/order_v2");
+  EXPECT_EQ(selected_for("invoice_1.xml", nullptr, true), "invoices/invoice_ext");
+  EXPECT_EQ(filled("orders", "order_v2"), 0);
+  EXPECT_EQ(filled("invoices", "invoice_ext"), 3);
 }
 
 TEST_F(KeptFiles, AnEditedFileOrAReplacedMapIsReadAgain) {

@@ -382,22 +382,17 @@ class Value {
     mutable const char* text_bytes_;
   };
 
+  // The kinds whose value holds a counted heap payload, one bit per kind: tested with a shift,
+  // as every copy and every release of a value asks.
+  static constexpr std::uint32_t kHeapKinds =
+      (1u << static_cast<unsigned>(Kind::String)) | (1u << static_cast<unsigned>(Kind::File)) |
+      (1u << static_cast<unsigned>(Kind::Date)) | (1u << static_cast<unsigned>(Kind::Tuple)) |
+      (1u << static_cast<unsigned>(Kind::Path)) | (1u << static_cast<unsigned>(Kind::Block)) |
+      (1u << static_cast<unsigned>(Kind::Paren)) | (1u << static_cast<unsigned>(Kind::Map)) |
+      (1u << static_cast<unsigned>(Kind::Binary)) | (1u << static_cast<unsigned>(Kind::Object));
+  static_assert(static_cast<unsigned>(Kind::Object) < 32, "a kind is a bit of kHeapKinds");
   static constexpr bool on_heap(Kind k) {
-    switch (k) {
-      case Kind::String:
-      case Kind::File:
-      case Kind::Date:
-      case Kind::Tuple:
-      case Kind::Path:
-      case Kind::Block:
-      case Kind::Paren:
-      case Kind::Map:
-      case Kind::Binary:
-      case Kind::Object:
-        return true;
-      default:
-        return false;
-    }
+    return ((kHeapKinds >> static_cast<unsigned>(k)) & 1u) != 0;
   }
   // Makes the payload of a value that holds none yet, and sets the kind.
   template <typename T, typename... Args>

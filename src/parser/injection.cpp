@@ -1,6 +1,7 @@
 #include "parser/injection.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -53,6 +54,8 @@ class KeyName {
     return same_key(key, name_);
   }
   const std::string& text() const { return name_; }
+  // The folded id a word key matches by.
+  std::uint32_t folded_id() const { return folded_id_; }
   // The name as a set-word key, made once (a walk inserts it into every instance).
   const Value& set_word() const { return key_; }
 
@@ -226,6 +229,19 @@ struct HeadPairsWalk {
   // it, as their walks after this one would (see changes_combinable).
   std::vector<ValueChange> changes;
   const Value* current_node = nullptr;  // the key of the block entered last
+  // The folded ids of the injected names and of the changed keys: a scalar pair under another
+  // word key is none of their business (most pairs of a document).
+  std::vector<std::uint32_t> watched;
+
+  void watch_keys() {
+    watched.clear();
+    for (const auto& s : injections) watched.push_back(s.name.folded_id());
+    for (const auto& c : changes) watched.push_back(c.key.folded_id());
+  }
+  bool watches(const Value& key) const {
+    if (!key.has_symbol()) return true;
+    return std::find(watched.begin(), watched.end(), key.symbol().folded_id) != watched.end();
+  }
 
   bool combinable() const {
     for (std::size_t i = 0; i < injections.size(); ++i) {
@@ -250,6 +266,7 @@ struct HeadPairsWalk {
       const Value& k = block.values[i];
       Value& v = block.values[i + 1];
       if (!v.is_block()) {
+        if (!watches(k)) continue;
         for (auto& s : injections) {
           if (!s.name.matches(k)) continue;
           if (v.is_none()) {
@@ -400,6 +417,7 @@ void create_injected_data_copy(Session& session) {
   }
   if (session.data.is_block() && head_pairs.combinable()) {
     if (HeadPairsWalk::changes_combinable(changes)) head_pairs.changes = std::exchange(changes, {});
+    head_pairs.watch_keys();
     head_pairs.walk(session.data.as_block());
   } else {
     if (every.is_block()) {

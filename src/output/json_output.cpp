@@ -9,10 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "store/byte_words.h"
 #include "output/http_client.h"
 #include "output/outgoing_text.h"
 #include "output/parsed_document.h"
+#include "store/byte_words.h"
 #include "store/notation.h"
 #include "store/utf8_text.h"
 

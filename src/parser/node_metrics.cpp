@@ -26,13 +26,7 @@ bool is_container(const Value& v) {
   return v.is_block() || v.is_map();
 }
 
-std::string key_spelling(const Value& key) {
-  if (key.has_symbol()) return key.spelling();
-  if (key.is_string()) return key.as_string();
-  return {};
-}
-
-// The same as a view into the key.
+// The spelling of a word key or the text of a string key, as a view into the key.
 std::string_view key_view(const Value& key) {
   if (key.has_symbol()) return key.spelling();
   if (key.is_string()) return key.text();
@@ -50,7 +44,7 @@ NodeMetrics NodeMetrics::of_template(const Value& subsection_template) {
     });
     for_each_pair(container, [&](const Value& k, const Value& v) {
       if (!is_container(v)) return;
-      const std::string name(unmarked_name(key_spelling(k)));
+      const std::string name(unmarked_name(key_view(k)));
       if (!name.empty() && !metrics.find(name)) {
         metrics.records_.push_back(NodeMetric{Value::word(name),
                                               level,
@@ -161,7 +155,7 @@ std::vector<Value> scalar_pairs(const Value& container, std::size_t room_for_pai
   pairs.reserve(2 * (fields + room_for_pairs));
   for_each_pair(container, [&](const Value& k, const Value& v) {
     if (is_container(v)) return;
-    Value key = k.has_symbol() ? k.with_kind(Kind::SetWord) : Value::set_word(key_spelling(k));
+    Value key = k.has_symbol() ? k.with_kind(Kind::SetWord) : Value::set_word(key_view(k));
     key.set_new_line(false);
     pairs.push_back(std::move(key));
     Value value = copy(v);

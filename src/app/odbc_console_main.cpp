@@ -27,7 +27,7 @@ constexpr const char* kUsage =
 std::string one_line(Value v) {
   v.set_new_line(false);
   if (v.is_block()) {
-    std::vector<Value> items = v.as_block().values;
+    std::vector<Value> items = v.as_block().values();
     for (auto& item : items) item.set_new_line(false);
     v = Value::block(std::move(items));
   }
@@ -69,7 +69,7 @@ int run(const std::vector<std::string>& args) {
     std::cout << one_line(result) << '\n';
     if (result.is_block()) {
       const Value rows = stmt->copy();
-      for (const auto& row : rows.as_block().values) std::cout << one_line(row) << '\n';
+      for (const auto& row : rows.as_block().values()) std::cout << one_line(row) << '\n';
     }
     std::cout.flush();
   }

@@ -68,7 +68,7 @@ bool FirstPassFill::is_grow_trigger(std::string_view element_name) {
 }
 
 bool FirstPassFill::in_tilda_list(const Value& key) const {
-  for (const Value& w : session_.parser_state.list_of_tilda_words.as_block().values) {
+  for (const Value& w : session_.parser_state.list_of_tilda_words.as_block().values()) {
     if (w.has_symbol() && w.symbol().folded_id == key.symbol().folded_id) return true;
   }
   return false;

@@ -19,7 +19,7 @@ void for_each_scalar(const Value& container, const std::function<void(const Valu
     return;
   }
   if (!container.is_block()) return;
-  const std::vector<Value>& values = container.as_block().values;
+  const std::vector<Value>& values = container.as_block().values();
   for (std::size_t i = 0; i < values.size(); i += 2) {
     step(i + 1 < values.size() ? values[i + 1] : Value::none());
   }

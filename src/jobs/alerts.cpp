@@ -40,7 +40,7 @@ Value alert_record(const Session& session, std::string_view text) {
 std::string block_to_markdown_with_linebreak(const Value& record) {
   std::string out = "[**Tessaly** ";
   out += kLineBreak;
-  const auto& items = record.as_block().values;
+  const auto& items = record.as_block().values();
   for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
     out += " " + items[i].spelling() + ": " + write(items[i + 1]) + " ";
     out += kLineBreak;

@@ -128,11 +128,11 @@ namespace {
 // parent, so every node that holds nodes names a table.
 void node_tables(const Value& node, std::vector<std::string>& out) {
   if (!node.is_block()) return;
-  const auto& values = node.as_block().values;
+  const auto& values = node.as_block().values();
   for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
     const Value& child = values[i + 1];
     if (!child.is_block() || !values[i].has_symbol()) continue;
-    const auto& members = child.as_block().values;
+    const auto& members = child.as_block().values();
     bool holds_nodes = false;
     for (std::size_t j = 1; j < members.size(); j += 2) holds_nodes |= members[j].is_block();
     const std::string& name = values[i].spelling();

@@ -28,7 +28,7 @@ Value evaluated(const Value& v) {
   }
   if (v.is_block()) {
     std::vector<Value> items;
-    for (const Value& item : v.as_block().values) items.push_back(evaluated(item));
+    for (const Value& item : v.as_block().values()) items.push_back(evaluated(item));
     return Value::block(std::move(items));
   }
   return v;
@@ -48,10 +48,10 @@ std::string joined(const std::vector<std::string>& parts) {
 }
 
 std::string block_condition(const std::string& q, const Block& items) {
-  const Value& first = items.values.front();
+  const Value& first = items.values().front();
   if (first.is_integer()) {
     std::vector<std::string> parts;
-    for (const Value& item : items.values) {
+    for (const Value& item : items.values()) {
       parts.push_back(item.is_number() ? form(item) : sql_quoted_text(form(item)));
     }
     return " AND " + q + " IN (" + joined(parts) + ")";
@@ -61,14 +61,14 @@ std::string block_condition(const std::string& q, const Block& items) {
   if (!kind.ok()) return {};
   if (kind.value.is_word()) {
     std::vector<std::string> parts;
-    for (const Value& item : items.values) parts.push_back(sql_quoted_text(form(item)));
+    for (const Value& item : items.values()) parts.push_back(sql_quoted_text(form(item)));
     return " AND " + q + " IN (" + joined(parts) + ")";
   }
   if (kind.value.is(Kind::Date)) {
     if (items.size() == 1) return " AND " + q + " = DATE(" + sql_quoted_text(form(first)) + ")";
     if (items.size() == 2) {
       return " AND " + q + " >= DATE(" + sql_quoted_text(form(first)) + ")" + " AND " + q +
-             " <= DATE(" + sql_quoted_text(form(items.values[1])) + ")";
+             " <= DATE(" + sql_quoted_text(form(items.values()[1])) + ")";
     }
   }
   return {};
@@ -156,7 +156,7 @@ std::string queue_table_name(const Session& session) {
 std::string where_condition_text(const Session& session, Console* console) {
   std::string text = " WHERE parsing_status IS NULL ";
   if (auto sub = active_sub_configuration(session)) {
-    const auto& items = sub->as_block().values;
+    const auto& items = sub->as_block().values();
     for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
       text += condition(console, sql_column_name(key_name(items[i])), evaluated(items[i + 1]));
     }

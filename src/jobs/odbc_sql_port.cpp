@@ -31,7 +31,7 @@ class OdbcStatement : public SqlStatement {
 
   std::vector<Value> copy() override {
     Value rows = port_->copy();
-    return rows.is_block() ? rows.as_block().values : std::vector<Value>{};
+    return rows.is_block() ? rows.as_block().values() : std::vector<Value>{};
   }
 
   void set_timeout(int seconds) override { port_->set("timeout", Value::integer(seconds)); }

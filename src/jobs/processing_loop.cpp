@@ -30,7 +30,7 @@ std::vector<Value> select_fields(const Session& session) {
 bool template_has_key(const Value& templ, const std::string& name) {
   if (templ.is_map()) return templ.as_map().contains(name);
   if (!templ.is_block()) return false;
-  const auto& items = templ.as_block().values;
+  const auto& items = templ.as_block().values();
   for (std::size_t i = 0; i < items.size(); i += 2) {
     if (items[i].has_symbol() && equal_ignoring_case(items[i].spelling(), name)) return true;
   }
@@ -132,7 +132,7 @@ CountResult odbc_count_request(Session& session) {
   }
   std::optional<std::int64_t> count;
   if (!rows.empty() && rows.front().is_block() && !rows.front().as_block().empty()) {
-    count = as_count(rows.front().as_block().values.front());
+    count = as_count(rows.front().as_block().values().front());
   }
   if (!count) return make_error("The count query returned no number");
   session.console.line("Total count(*):", std::to_string(*count));
@@ -346,7 +346,7 @@ Batch take_batch(LoopRun& run, const std::vector<Value>& rows) {
   const auto [first_row, end_row] = worker_share(rows.size(), run.claim, run.worker);
   for (std::size_t at = first_row; at < end_row; ++at) {
     const std::vector<Value> row =
-        rows[at].is_block() ? rows[at].as_block().values : std::vector<Value>{};
+        rows[at].is_block() ? rows[at].as_block().values() : std::vector<Value>{};
     const Value id = row.empty() ? Value() : row[0];
     if (id.is_none()) return {Batch::Outcome::Stop, {}, stop_at_null_id(session)};
     if (MaybeError stop = stop_before_row(session, failure)) {

@@ -120,7 +120,7 @@ std::optional<std::int64_t> waiting_rows(Session& session) {
     statement.run(quiet_count_query(session));
     auto rows = statement.copy();
     if (rows.empty() || !rows.front().is_block() || rows.front().as_block().empty()) return {};
-    const Value& v = rows.front().as_block().values.front();
+    const Value& v = rows.front().as_block().values().front();
     if (v.is_integer()) return v.as_integer();
     if (v.is_float()) return static_cast<std::int64_t>(std::llround(v.as_float()));
     if (v.is_string()) return std::stoll(v.as_string());

@@ -37,7 +37,7 @@ bool is_true(const Value& v) {
 
 bool first_value_true(const std::vector<Value>& rows) {
   return !rows.empty() && rows.front().is_block() && !rows.front().as_block().empty() &&
-         is_true(rows.front().as_block().values.front());
+         is_true(rows.front().as_block().values().front());
 }
 
 std::vector<Value> run_rows(SqlStatement& statement, const std::string& sql, const Value& id) {

@@ -342,7 +342,7 @@ Value retrieve_columns(StatementRecord& stmt, Direction direction, std::int64_t 
     stmt.position = n.is_integer() ? n : Value();
   }
   if (stmt.cursor) stmt.cursor->position = 0;
-  auto& values = rows.as_block().values;
+  auto& values = rows.as_block().values();
   if (effective_flat(stmt)) {
     const std::size_t n = std::max<std::size_t>(stmt.columns.size(), 1);
     for (std::size_t i = 0; i < values.size(); ++i) values[i].set_new_line(i % n == 0);

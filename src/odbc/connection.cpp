@@ -34,7 +34,7 @@ void open_connection(EnvironmentRecord& env, ConnectionRecord& conn, std::string
   if (rc == SQL_ERROR || rc == SQL_SUCCESS_WITH_INFO) {
     // A copy of the connection's diagnostics goes to the end of the environment's errors.
     if (!env.errors.is_block()) env.errors = Value::empty_block();
-    for (const auto& v : conn.errors.as_block().values) env.errors.as_block().push_back(v);
+    for (const auto& v : conn.errors.as_block().values()) env.errors.as_block().push_back(v);
   }
   check_default(rc, conn);
   conn.connected = true;

@@ -124,7 +124,7 @@ struct EnvironmentUse {
 };
 
 void mark_pairs(Value& block) {
-  auto& values = block.as_block().values;
+  auto& values = block.as_block().values();
   for (std::size_t i = 0; i < values.size(); ++i) values[i].set_new_line(i % 2 == 0);
 }
 }  // namespace
@@ -136,7 +136,7 @@ Value get_drivers(EnvironmentRecord& env) {
     listing = detail::list_drivers(env);
   }
   std::vector<Value> result;
-  const auto& values = listing.as_block().values;
+  const auto& values = listing.as_block().values();
   for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
     // Attributes come as "name=value" pieces separated by NUL characters.
     std::string text = values[i + 1].as_string();

@@ -7,7 +7,7 @@ namespace lorvane::odbc {
 std::vector<Diagnostic> diagnostics_of(const Value& errors_block) {
   std::vector<Diagnostic> result;
   if (!errors_block.is_block()) return result;
-  const auto& values = errors_block.as_block().values;
+  const auto& values = errors_block.as_block().values();
   for (std::size_t i = 0; i + 2 < values.size(); i += 3) {
     Diagnostic d;
     if (values[i].is_string()) d.sqlstate = values[i].as_string();
@@ -49,7 +49,7 @@ std::string describe(const Value& v) {
     case Kind::Block: {
       std::string text = "[";
       bool first = true;
-      for (const auto& e : v.as_block().values) {
+      for (const auto& e : v.as_block().values()) {
         if (!first) text += ' ';
         text += describe(e);
         first = false;

@@ -24,7 +24,7 @@ constexpr int kMaxMessage = 32766;  // the largest length an SQLSMALLINT can rep
 
 void collect_diagnostics(SQLSMALLINT handle_type, SQLHANDLE handle, Record& into) {
   if (!into.errors.is_block()) into.errors = Value::empty_block();
-  auto& errors = into.errors.as_block().values;
+  auto& errors = into.errors.as_block().values();
   errors.clear();
   SQLSMALLINT message_length = 2047;
   std::vector<SQLWCHAR> state(6);

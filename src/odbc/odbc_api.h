@@ -32,7 +32,7 @@ SQLRETURN checked(Record& into, const char* function, SQLSMALLINT handle_type, S
                   Call&& call) {
   if (into.seam) {
     if (auto fault = into.seam->before_call(function)) {
-      auto& errors = into.errors.as_block().values;
+      auto& errors = into.errors.as_block().values();
       errors.clear();
       errors.push_back(Value::string(fault->sqlstate.substr(0, 5)));
       errors.push_back(Value::integer(fault->native));

@@ -20,7 +20,7 @@ bool is_text(const Value& v) {
 std::int64_t slot_size(const std::vector<Value>& rows, std::size_t p) {
   std::int64_t slot = 0;
   for (const auto& row : rows) {
-    const Value& v = row.as_block().values[p];
+    const Value& v = row.as_block().values()[p];
     if (is_text(v)) {
       slot =
           std::max<std::int64_t>(slot, (static_cast<std::int64_t>(utf16_length(v.text())) + 1) * 2);
@@ -120,7 +120,7 @@ void bind_parameters(StatementRecord& stmt, const std::vector<Value>& rows) {
     Binding binding;
     for (std::size_t r = 0; r < row_count; ++r) {
       SQLLEN& indicator = reinterpret_cast<SQLLEN&>(arrays.indicators[r]);
-      write_value(rows[r].as_block().values[p], arrays.values.data() + r * slot, slot, indicator,
+      write_value(rows[r].as_block().values()[p], arrays.values.data() + r * slot, slot, indicator,
                   binding);
     }
     stmt.params.push_back(std::move(arrays));

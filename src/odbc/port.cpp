@@ -161,7 +161,7 @@ Value Port::insert(const Value& request, std::optional<int> part) {
 Value Port::insert_into_connection(const Value& request) {
   ConnectionRecord& conn = connection();
   Value block = request.is_block() ? request : Value::block({request});
-  const auto& values = block.as_block().values;
+  const auto& values = block.as_block().values();
   if (values.size() == 1 && values[0].is_any_word()) {
     if (equal_ignoring_case(values[0].spelling(), "commit")) {
       detail::end_transaction(conn, true);

@@ -348,7 +348,7 @@ Value CursorRecord::get(std::string_view f) const {
 }
 
 void assign_fields(Record& record, const Value& pairs) {
-  const auto& values = pairs.as_block().values;
+  const auto& values = pairs.as_block().values();
   for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
     if (!values[i].has_symbol()) raise_odbc(ErrorId::InvalidArg, {values[i]});
     const std::string field = values[i].spelling();

@@ -90,7 +90,7 @@ int kind_class(const Value& v) {
 
 std::optional<CatalogRequest> match_catalog_request(const Value& request) {
   if (!request.is_block()) return std::nullopt;
-  std::vector<Value> values = request.as_block().values;
+  std::vector<Value> values = request.as_block().values();
   CatalogRequest result;
   if (!values.empty() && is_word(values[0], "strict")) {
     result.strict = true;
@@ -123,7 +123,7 @@ std::optional<CatalogRequest> match_catalog_request(const Value& request) {
 std::optional<SqlRequest> sql_request(const Value& request) {
   if (request.is_string()) return SqlRequest{request, {}};
   if (!request.is_block()) return std::nullopt;
-  const auto& values = request.as_block().values;
+  const auto& values = request.as_block().values();
   if (values.empty() || !values[0].is_string()) return std::nullopt;
   SqlRequest result{values[0], {}};
   if (values.size() == 1) return result;
@@ -135,7 +135,7 @@ std::optional<SqlRequest> sql_request(const Value& request) {
   }
   result.rows.reserve(rest.size());
   for (auto& row : rest) {
-    const auto& cells = row.is_block() ? row.as_block().values : std::vector<Value>{};
+    const auto& cells = row.is_block() ? row.as_block().values() : std::vector<Value>{};
     const bool has_words =
         std::any_of(cells.begin(), cells.end(), [](const Value& v) { return v.is_word(); });
     if (!has_words) {
@@ -164,7 +164,7 @@ void check_parameter_rows(const std::vector<Value>& rows) {
   for (std::size_t p = 0; p < width; ++p) {
     int seen = -1;
     for (const auto& row : rows) {
-      const Value& v = row.as_block().values[p];
+      const Value& v = row.as_block().values()[p];
       if (v.is_none()) continue;
       int k = kind_class(v);
       if (seen == -1)
@@ -177,7 +177,7 @@ void check_parameter_rows(const std::vector<Value>& rows) {
 
 Value evaluate_assignments(const Value& block) {
   std::vector<Value> out;
-  for (const auto& v : block.as_block().values) out.push_back(v.is_set_word() ? v : evaluate(v));
+  for (const auto& v : block.as_block().values()) out.push_back(v.is_set_word() ? v : evaluate(v));
   return Value::block(std::move(out));
 }
 

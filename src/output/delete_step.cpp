@@ -17,7 +17,7 @@ std::string with_advice(const std::string& text) {
 // E0: the document root begins with a node instead of a value.
 bool root_begins_with_node(const Value& document) {
   if (document.is_block()) {
-    const auto& values = document.as_block().values;
+    const auto& values = document.as_block().values();
     return values.size() >= 2 && values[1].is_block();
   }
   if (document.is_map() && !document.as_map().empty()) {
@@ -60,7 +60,7 @@ MaybeError generate_delete_query(Session& session, SqlMode mode) {
     for (const auto& column : *rule) {
       const std::size_t at = column_index(table, column);
       if (!first_row || at >= first_row->size()) continue;
-      const Value& value = first_row->values[at];
+      const Value& value = first_row->values()[at];
       if (value.is_none()) continue;
       conditions += (conditions.empty() ? "" : " AND ") + sql_column_name(column) + " = " +
                     sql_literal(value);

@@ -71,7 +71,7 @@ class Flattener {
       if (!failure) failure = walk(value, value_alone);
       // Its rows are made: its values go now rather than with the whole document, so the
       // document and its rows are not held at their full size together.
-      if (!failure && value_alone) std::vector<Value>().swap(value.as_block().values);
+      if (!failure && value_alone) std::vector<Value>().swap(value.as_block().values());
     });
     return failure;
   }
@@ -148,7 +148,7 @@ class Flattener {
   // has already, so none comes twice and the row is made without collecting them first. False,
   // with nothing added, when they are not.
   bool add_row_in_known_columns(const Value& container, const TableBlocks& blocks) {
-    const std::vector<Value>& columns = blocks.keys->values;
+    const std::vector<Value>& columns = blocks.keys->values();
     std::vector<Value> row;
     row.reserve(columns.size());
     bool fits = true;
@@ -177,11 +177,11 @@ class Flattener {
     const Block& keys = *blocks.keys;
     bool same = keys.size() == members_.size();
     for (std::size_t i = 0; same && i < keys.size(); ++i) {
-      same = keys.values[i].symbol().folded_id == members_[i].key->folded_id;
+      same = keys.values()[i].symbol().folded_id == members_[i].key->folded_id;
     }
     if (!same) {
       std::vector<std::string> expected, got;
-      for (const auto& k : keys.values) expected.push_back(k.spelling());
+      for (const auto& k : keys.values()) expected.push_back(k.spelling());
       for (const auto& m : members_) got.push_back(m.key->spelling);
       return make_error(
           "[ERROR] Rows of table: " + table + " do not have the columns of its first row [" +
@@ -204,7 +204,7 @@ std::string get_parent_table_name(const Session& session, std::string_view name)
   if (!path.is_block() || path.as_block().empty()) {
     return form(session.parser_state.sub_section_name);
   }
-  return form(path.as_block().values.back());
+  return form(path.as_block().values().back());
 }
 
 MaybeError make_data_flat(Session& session, const Value& document, DocumentAfterFlat after) {
@@ -225,8 +225,8 @@ std::vector<FlatTable> flat_tables(const Value& flat_data) {
     const Value keys = lookup(entry.value, "keys");
     const Value rows = lookup(entry.value, "values");
     if (!keys.is_block() || !rows.is_block()) continue;
-    for (const auto& k : keys.as_block().values) table.columns.push_back(key_name(k));
-    table.rows = &rows.as_block().values;
+    for (const auto& k : keys.as_block().values()) table.columns.push_back(key_name(k));
+    table.rows = &rows.as_block().values();
     tables.push_back(std::move(table));
   }
   return tables;

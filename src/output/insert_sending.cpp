@@ -24,13 +24,13 @@ int binding_class(const Value& v) {
 // array, where the library refuses and reports it as it always does.
 bool rows_fit_one_list(const std::vector<Value>& rows, std::size_t columns) {
   const bool filled = std::all_of(rows.begin(), rows.end(), [columns](const Value& row) {
-    return row.is_block() && row.as_block().values.size() == columns;
+    return row.is_block() && row.as_block().values().size() == columns;
   });
   if (!filled) return false;
   for (std::size_t c = 0; c < columns; ++c) {
     std::optional<int> seen;
     for (const Value& row : rows) {
-      const Value& v = row.as_block().values[c];
+      const Value& v = row.as_block().values()[c];
       if (v.is_none()) continue;
       if (!seen) seen = binding_class(v);
       if (*seen != binding_class(v)) return false;
@@ -45,7 +45,7 @@ Value joined_parameters(const std::vector<Value>& rows, std::size_t first, std::
   std::vector<Value> values;
   values.reserve(count * columns);
   for (std::size_t r = first; r < first + count; ++r) {
-    const auto& row = rows[r].as_block().values;
+    const auto& row = rows[r].as_block().values();
     values.insert(values.end(), row.begin(), row.end());
   }
   return Value::block(std::move(values));
@@ -66,7 +66,7 @@ bool has_repeated_key(const InsertStatement& insert, const std::vector<Value>& r
     const std::vector<std::size_t>& columns;
     std::size_t operator()(const Value* row) const {
       std::size_t h = 0;
-      for (const auto c : columns) h = h * 1000003 + strict_hash(row->as_block().values[c]);
+      for (const auto c : columns) h = h * 1000003 + strict_hash(row->as_block().values()[c]);
       return h;
     }
   };
@@ -74,7 +74,7 @@ bool has_repeated_key(const InsertStatement& insert, const std::vector<Value>& r
     const std::vector<std::size_t>& columns;
     bool operator()(const Value* a, const Value* b) const {
       for (const auto c : columns)
-        if (!strictly_same(a->as_block().values[c], b->as_block().values[c])) return false;
+        if (!strictly_same(a->as_block().values()[c], b->as_block().values()[c])) return false;
       return true;
     }
   };

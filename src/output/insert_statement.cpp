@@ -36,7 +36,7 @@ std::string joined_rows(const std::vector<Value>& rows) {
 // Rows are duplicates when they are strictly equal value for value: the same kind name and the
 // same written form. A row that is not a block counts as a row of that one value.
 std::span<const Value> row_values(const Value& row) {
-  if (row.is_block()) return row.as_block().values;
+  if (row.is_block()) return row.as_block().values();
   return {&row, 1};
 }
 

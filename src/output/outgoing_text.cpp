@@ -129,7 +129,7 @@ std::vector<std::string> mend_document_text(Value& document) {
     if (container.is_map()) {
       for (Map::Entry& entry : container.as_map().entries()) visit(entry.value, &entry.key);
     } else if (container.is_block()) {
-      std::vector<Value>& values = container.as_block().values;
+      std::vector<Value>& values = container.as_block().values();
       for (std::size_t i = 0; i < values.size(); ++i) {
         const bool is_member = i % 2 == 1 && values[i - 1].has_symbol();
         visit(values[i], is_member ? &values[i - 1] : nullptr);

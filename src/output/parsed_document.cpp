@@ -15,7 +15,7 @@ namespace {
 // the pair "tag", which the parse removes from every document.
 Value unfilled_document(const Value& templ) {
   Value start = all_but_block(templ);
-  auto& values = start.as_block().values;
+  auto& values = start.as_block().values();
   for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
     if (values[i].has_symbol() && equal_ignoring_case(values[i].spelling(), "tag")) {
       values.erase(values.begin() + static_cast<std::ptrdiff_t>(i),
@@ -45,7 +45,7 @@ bool fills_more_than(const Value& data, std::int64_t limit) {
     if (container.is_map()) {
       for (const Map::Entry& entry : container.as_map().entries()) step(entry.value);
     } else if (container.is_block()) {
-      const std::vector<Value>& values = container.as_block().values;
+      const std::vector<Value>& values = container.as_block().values();
       for (std::size_t i = 1; i < values.size(); i += 2) step(values[i]);
     }
     if (filled > limit) return true;

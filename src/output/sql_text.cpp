@@ -174,9 +174,9 @@ std::optional<std::string> generate_do_update_part(const std::vector<std::string
 
 void append_sql_values_with_round_brackets(std::string& out, const Block& row) {
   out += '(';
-  for (std::size_t i = 0; i < row.values.size(); ++i) {
+  for (std::size_t i = 0; i < row.values().size(); ++i) {
     if (i > 0) out += ", ";
-    append_sql_literal(out, row.values[i]);
+    append_sql_literal(out, row.values()[i]);
   }
   out += ')';
 }
@@ -190,8 +190,8 @@ std::string block_to_sql_values_with_round_brackets(const Block& row) {
 std::string block_to_quoted_round_brackets(const Block& items, QuoteOptions options) {
   const char quote = options.style == QuoteStyle::Double ? '"' : '\'';
   std::string out;
-  for (std::size_t i = 0; i < items.values.size(); ++i) {
-    const Value& item = items.values[i];
+  for (std::size_t i = 0; i < items.values().size(); ++i) {
+    const Value& item = items.values()[i];
     if (i > 0) out += ", ";
     const bool bare =
         options.style == QuoteStyle::NoQuote || (options.ignore_scalars && !item.is_string());

@@ -9,7 +9,7 @@ namespace {
 Value member(const Value& container, std::string_view name) {
   if (container.is_map()) return container.as_map().get(name);
   if (!container.is_block()) return Value::none();
-  const auto& values = container.as_block().values;
+  const auto& values = container.as_block().values();
   for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
     const Value& key = values[i];
     const std::string text = key.has_symbol() ? key.spelling() : form(key);
@@ -34,7 +34,7 @@ std::optional<std::vector<std::string>> table_uniqueness_rule(const Session& ses
   const Value rule = member(section_rules, table);
   if (!rule.is_block()) return std::nullopt;
   std::vector<std::string> columns;
-  for (const auto& column : rule.as_block().values) {
+  for (const auto& column : rule.as_block().values()) {
     columns.push_back(column.has_symbol() ? column.spelling() : form(column));
   }
   return columns;

@@ -32,7 +32,7 @@ void for_each_scalar(const Value& container, Visit&& visit) {
     return;
   }
   if (!container.is_block()) return;
-  const auto& values = container.as_block().values;
+  const auto& values = container.as_block().values();
   for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
     if (!values[i + 1].is_block()) visit(values[i], values[i + 1]);
   }

@@ -129,7 +129,7 @@ Value pick_of(const Value& series, std::int64_t n) {
     return static_cast<std::size_t>(n) <= chars.size() ? Value::string(chars[n - 1]) : Value();
   }
   if (series.is_block()) {
-    const auto& v = series.as_block().values;
+    const auto& v = series.as_block().values();
     return static_cast<std::size_t>(n) <= v.size() ? v[n - 1] : Value();
   }
   fail();
@@ -338,7 +338,7 @@ class Evaluator {
   Value expression(const Block& b, std::size_t& pos) {
     Value left = primary(b, pos);
     while (pos < b.size()) {
-      const std::optional<Operator> op = operator_of(b.values[pos]);
+      const std::optional<Operator> op = operator_of(b.values()[pos]);
       if (!op) break;
       ++pos;
       const Value right = primary(b, pos);
@@ -359,7 +359,7 @@ class Evaluator {
   Value primary(const Block& b, std::size_t& pos) {
     step();
     if (pos >= b.size()) fail();  // a missing argument
-    const Value& v = b.values[pos++];
+    const Value& v = b.values()[pos++];
     if (v.is(Kind::Paren)) return run(v.as_block());
     if (v.is(Kind::GetWord) || v.is_word()) {
       const std::uint32_t id = v.symbol().folded_id;
@@ -372,7 +372,7 @@ class Evaluator {
       return call(id, 0, b, pos);
     }
     if (v.is(Kind::Path)) {
-      const auto& parts = v.as_block().values;
+      const auto& parts = v.as_block().values();
       if (parts.empty() || !parts[0].has_symbol()) fail();
       unsigned refinements = 0;
       for (std::size_t i = 1; i < parts.size(); ++i) {
@@ -417,7 +417,7 @@ Value copy_builtin(Evaluator& /*e*/, Call& c) {
     const std::int64_t n = integer_of(c.args[1]);
     if (n < 0) fail();
     if (s.is_block()) {
-      const auto& v = s.as_block().values;
+      const auto& v = s.as_block().values();
       const auto count = std::min<std::size_t>(static_cast<std::size_t>(n), v.size());
       return Value::block(std::vector<Value>(v.begin(), v.begin() + count));
     }
@@ -531,7 +531,7 @@ Value form_builtin(Evaluator& /*e*/, Call& c) {
 Value reverse_builtin(Evaluator& /*e*/, Call& c) {
   const Value& s = c.args[0];
   if (s.is_block()) {
-    std::vector<Value> v = s.as_block().values;
+    std::vector<Value> v = s.as_block().values();
     std::reverse(v.begin(), v.end());
     return Value::block(std::move(v));
   }

@@ -123,7 +123,7 @@ std::optional<double> number_of(const Value& v) {
 
 CastAction cast_action_of(const Value& action) {
   if (!action.is_block()) return CastAction::Unknown;
-  const auto& a = action.as_block().values;
+  const auto& a = action.as_block().values();
   if (a.size() == 2 && is_word(a[0], "to-integer") && is_word(a[1], "to-float"))
     return CastAction::ToInteger;
   if (a.size() == 1 && is_word(a[0], "to-integer")) return CastAction::ToInteger;
@@ -187,13 +187,13 @@ Value casting_entry(const Session& session) {
 template <typename Visit>
 const Block* find_list(const Value& entry, Visit&& visit) {
   if (!entry.is_block()) return nullptr;
-  const auto& lists = entry.as_block().values;
+  const auto& lists = entry.as_block().values();
   for (std::size_t i = 0; i + 1 < lists.size(); i += 2) {
     const Value& list = lists[i + 1];
     if (!list.is_block() || list.as_block().size() < 2) continue;
-    const Value& keys = list.as_block().values[1];
+    const Value& keys = list.as_block().values()[1];
     if (!keys.is_block()) continue;
-    if (visit(list.as_block().values[0], keys.as_block())) return &list.as_block();
+    if (visit(list.as_block().values()[0], keys.as_block())) return &list.as_block();
   }
   return nullptr;
 }
@@ -201,7 +201,7 @@ const Block* find_list(const Value& entry, Visit&& visit) {
 // The list that names the key first, or nullptr.
 const Block* first_list_naming(const Value& entry, const Value& key) {
   return find_list(entry, [&key](const Value&, const Block& keys) {
-    for (const auto& k : keys.values) {
+    for (const auto& k : keys.values()) {
       if (equal(k, key)) return true;
     }
     return false;
@@ -239,7 +239,7 @@ void CastingIndex::build(const Session& session) {
   find_list(casting_entry(session), [this](const Value& action_value, const Block& keys) {
     const CastAction action = cast_action_of(action_value);
     // Only word keys compare equal to a word key; the first list that names one wins.
-    for (const auto& k : keys.values) {
+    for (const auto& k : keys.values()) {
       if (!k.is_any_word()) continue;
       const std::uint32_t id = k.symbol().folded_id;
       if (id >= by_folded_id_.size()) by_folded_id_.resize(std::size_t{id} + 1);
@@ -259,7 +259,7 @@ Value find_tag_modificator_and_return_modified(Session& session, const Value& ke
   }
   const Block* list = first_list_naming(casting_entry(session), key);
   if (!list) return value;
-  return cast_or_report(session, cast_action_of(list->values[0]), value);
+  return cast_or_report(session, cast_action_of(list->values()[0]), value);
 }
 
 }  // namespace lorvane

@@ -47,7 +47,7 @@ void ChainRules::build(const Value& rules) {
       if (!rule.value.is_block()) continue;
       const Value key =
           rule.key.has_symbol() ? rule.key.with_kind(Kind::Word) : Value::word(form(rule.key));
-      for (const auto& chain : rule.value.as_block().values) {
+      for (const auto& chain : rule.value.as_block().values()) {
         if (!chain.is_string()) continue;
         table.try_emplace(fold_case(chain.as_string()), key);
       }

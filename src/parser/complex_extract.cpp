@@ -13,7 +13,7 @@ const Value* acceptors_of(const Session& session, const Value& key) {
   if (!rules.is_map() || session.parser_state.section_name.is_none()) return nullptr;
   const Value* entry = rules.as_map().find(session.parser_state.section_name);
   if (!entry || !entry->is_block()) return nullptr;
-  const auto& values = entry->as_block().values;
+  const auto& values = entry->as_block().values();
   for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
     if (equal(values[i], key)) return &values[i + 1];
   }
@@ -45,7 +45,7 @@ void ExtractIndex::build(const Value& section, const Value& rules) {
   named_.clear();
   const Value* entry = rules.is_map() ? rules.as_map().find(section) : nullptr;
   if (!entry || !entry->is_block()) return;
-  const auto& values = entry->as_block().values;
+  const auto& values = entry->as_block().values();
   // Only word keys compare equal to a word key; the first entry that names one wins.
   for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
     if (!values[i].is_any_word()) continue;
@@ -67,7 +67,7 @@ Value complete_complex_extract_for_tag(const Session& session, const Value& key,
   if (!found || !found->is_block()) return results;
   // A copy of the handle: an acceptor never changes the rules, but keep them alive meanwhile.
   const Value acceptors = *found;
-  const auto& values = acceptors.as_block().values;
+  const auto& values = acceptors.as_block().values();
   for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
     if (!values[i].has_symbol() || !values[i + 1].is_block()) continue;
     Value result = evaluate_acceptor_as_function(values[i + 1], value);

@@ -127,7 +127,7 @@ bool awaits_touch(const Value& k, const Value& v) {
 
 // Indexes the pairs of a node's block; child blocks become child nodes.
 void index_block(Node& node, KeyTable& table) {
-  const auto& values = node.block->values;
+  const auto& values = node.block->values();
   // A new instance's slots are mostly unfilled: one allocation for them, not one per doubling.
   node.open.reserve(values.size() / 2);
   for (std::uint32_t i = 0; i + 1 < values.size(); i += 2) {
@@ -174,7 +174,7 @@ Node* child_node(Node& parent, std::uint32_t ordinal, KeyTable& table) {
   if (!slot) {
     auto child = std::make_unique<Node>();
     child->element = parent.child_elements[ordinal];
-    child->block = parent.block->values[child->element].block_ptr();
+    child->block = parent.block->values()[child->element].block_ptr();
     child->parent = &parent;
     child->ordinal = ordinal;
     index_block(*child, table);
@@ -184,7 +184,7 @@ Node* child_node(Node& parent, std::uint32_t ordinal, KeyTable& table) {
 }
 
 void touch_key(Node& node, std::uint32_t element, const std::string& guid) {
-  auto& values = node.block->values;
+  auto& values = node.block->values();
   Value& k = values[element];
   Value& v = values[element + 1];
   if (is_guid_marker(v)) {
@@ -338,7 +338,7 @@ DataIndex::InstanceSlots DataIndex::slots_of(const std::vector<Value>& scalar_pa
 
 DataIndex::Node* DataIndex::append_instance(Node* parent, Value key, Value instance,
                                             const InstanceSlots* slots) {
-  auto& values = parent->block->values;
+  auto& values = parent->block->values();
   values.push_back(std::move(key));
   auto child = std::make_unique<Node>();
   child->block = instance.block_ptr();
@@ -396,7 +396,7 @@ bool DataIndex::place(Node* scope, std::uint32_t key, const Value& value, const 
   for (auto p = pending.begin(); p != cut; ++p) touch_key(*target, *p, guid);
   pending.erase(pending.begin(), cut);
 
-  Value& slot = target->block->values[element + 1];
+  Value& slot = target->block->values()[element + 1];
   const bool nl = slot.new_line();
   if (arena && goes_to_arena(value)) {
     slot = kept_in_arena(arena, value);

@@ -118,7 +118,7 @@ class SessionEvents : public TagEventSink {
     const Value& rules = session_.project_state.grow_rules;
     if (!rules.is_map()) return false;
     const Value entry = rules.as_map().get(section);
-    return entry.is_block() && !entry.as_block().values.empty();
+    return entry.is_block() && !entry.as_block().values().empty();
   }
 
   struct GrowSlot {

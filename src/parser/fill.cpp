@@ -34,14 +34,14 @@ void process_events(Session& session) {
 }
 
 bool in_tilda_list(const Session& session, const Value& key) {
-  for (const auto& w : session.parser_state.list_of_tilda_words.as_block().values) {
+  for (const auto& w : session.parser_state.list_of_tilda_words.as_block().values()) {
     if (keys_equal(w, key)) return true;
   }
   return false;
 }
 
 [[gnu::noinline]] void forget_listed_tilda_key(Session& session, const Value& key) {
-  auto& list = session.parser_state.list_of_tilda_words.as_block().values;
+  auto& list = session.parser_state.list_of_tilda_words.as_block().values();
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (keys_equal(*it, key)) {
       list.erase(it);
@@ -99,7 +99,7 @@ void walk(Session& session, Value& container, Value& key, const Value& value, bo
     }
     return;
   }
-  auto& values = container.as_block().values;
+  auto& values = container.as_block().values();
   for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
     if (visit_pair(values[i], values[i + 1], true)) return;
   }
@@ -291,7 +291,7 @@ Value collect_all_tilda_marked_keys_from_data(const Value& subsection_template) 
     if (container.is_map()) {
       for (const auto& e : container.as_map().entries()) visit(e.key, e.value);
     } else if (container.is_block()) {
-      const auto& values = container.as_block().values;
+      const auto& values = container.as_block().values();
       for (std::size_t i = 0; i < values.size(); i += 2) {
         visit(values[i], i + 1 < values.size() ? values[i + 1] : Value());
       }

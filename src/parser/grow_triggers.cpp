@@ -20,12 +20,12 @@ GrowTriggers::GrowTriggers(const Value& grow_rules, const Value& section)
   if (!grow_rules.is_map() || section.is_none()) return;
   const Value entry = grow_rules.as_map().get(section);
   if (!entry.is_block()) return;
-  const auto& values = entry.as_block().values;
+  const auto& values = entry.as_block().values();
   for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
     if (!values[i + 1].is_block()) continue;
     const Value node =
         values[i].has_symbol() ? values[i].with_kind(Kind::Word) : Value::word(form(values[i]));
-    for (const auto& trigger : values[i + 1].as_block().values) {
+    for (const auto& trigger : values[i + 1].as_block().values()) {
       const std::string text = trigger.is_string() ? trigger.as_string() : form(trigger);
       // The first node that lists a name wins, as in the walk over the rules.
       nodes_.try_emplace(fold_case(text), node);

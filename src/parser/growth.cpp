@@ -38,10 +38,10 @@ Value find_tag_for_growing(const Session& session, std::string_view element_name
   const Value entry =
       section_entry(session.project_state.grow_rules, session.parser_state.section_name);
   if (!entry.is_block()) return Value();
-  const auto& values = entry.as_block().values;
+  const auto& values = entry.as_block().values();
   for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
     if (!values[i + 1].is_block()) continue;
-    for (const auto& trigger : values[i + 1].as_block().values) {
+    for (const auto& trigger : values[i + 1].as_block().values()) {
       const std::string text = trigger.is_string() ? trigger.as_string() : form(trigger);
       if (equal_ignoring_case(text, element_name)) {
         return values[i].has_symbol() ? values[i].with_kind(Kind::Word)
@@ -73,7 +73,7 @@ bool grow_data_by_node_name(Session& session, const Value& node_name) {
     node->ancestors_known = true;
     node->ancestor_records.clear();
     if (ancestors.is_block()) {
-      for (const auto& a : ancestors.as_block().values)
+      for (const auto& a : ancestors.as_block().values())
         node->ancestor_records.push_back(rt.metrics.find(a));
     }
   }
@@ -99,7 +99,7 @@ bool grow_data_by_node_name(Session& session, const Value& node_name) {
     if (!first) continue;
     const int position = first->tags_before + 2 * rt.metrics.count_for_level(level);
     const bool is_block = position >= 1 && static_cast<std::size_t>(position) <= block->size() &&
-                          block->values[position - 1].is_block();
+                          block->values()[position - 1].is_block();
     if (!is_block) {
       report_growth_problem(session, *node,
                             "position " + std::to_string(position) + " at level " +
@@ -109,7 +109,7 @@ bool grow_data_by_node_name(Session& session, const Value& node_name) {
       return false;
     }
     path.push_back(position);
-    block = &block->values[position - 1].as_block();
+    block = &block->values()[position - 1].as_block();
     insertion = insertion ? rt.data_index.child_at(insertion, position) : nullptr;
   }
   for (auto& r : rt.metrics.records()) {
@@ -124,7 +124,7 @@ bool grow_data_by_node_name(Session& session, const Value& node_name) {
     if (!node->instance_slots) node->instance_slots = DataIndex::slots_of(node->prototype);
     rt.data_index.append_instance(insertion, std::move(key), instance, &*node->instance_slots);
   } else {
-    auto& values = block->values;
+    auto& values = block->values();
     values.push_back(std::move(key));
     values.push_back(instance);
   }
@@ -142,7 +142,7 @@ Value path_to_latest_block_in_data(Session& session) {
     if (!block.is_block() || position < 1 ||
         static_cast<std::size_t>(position) > block.as_block().size())
       return Value();
-    block = block.as_block().values[position - 1];
+    block = block.as_block().values()[position - 1];
   }
   return block.is_block() ? block : Value();
 }

@@ -28,7 +28,7 @@ std::string folded_key(const std::vector<std::string>& names) {
 
 std::vector<std::string> names_of(const Value& entry) {
   std::vector<std::string> names;
-  for (const auto& v : entry.as_block().values) names.push_back(form(v));
+  for (const auto& v : entry.as_block().values()) names.push_back(form(v));
   return names;
 }
 
@@ -108,9 +108,9 @@ std::string unknown_chain_log_line(std::string_view bracketed) {
   std::string chain;
   const ReadResult r = read_as_block(bracketed);
   const bool names = r.ok() && r.value.is_block() && r.value.as_block().size() == 1 &&
-                     r.value.as_block().values[0].is_block();
+                     r.value.as_block().values()[0].is_block();
   if (names) {
-    for (const Value& name : r.value.as_block().values[0].as_block().values)
+    for (const Value& name : r.value.as_block().values()[0].as_block().values())
       chain += (chain.empty() ? "" : " ") + form(name);
   } else {
     chain = chain_text_of_bracketed(bracketed);
@@ -139,7 +139,7 @@ std::optional<std::vector<std::vector<std::string>>> read_ignore_entries(std::st
     return std::nullopt;
   }
   std::vector<std::vector<std::string>> entries;
-  const auto& values = r.value.as_block().values;
+  const auto& values = r.value.as_block().values();
   const bool one_entry =
       values.size() > 0 &&
       std::none_of(values.begin(), values.end(), [](const Value& v) { return v.is_block(); });

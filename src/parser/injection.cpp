@@ -15,7 +15,7 @@ namespace {
 
 bool has_scalar_field(const Block& b) {
   for (std::size_t i = 1; i < b.size(); i += 2) {
-    if (!b.values[i].is_block()) return true;
+    if (!b.values()[i].is_block()) return true;
   }
   return false;
 }
@@ -68,8 +68,8 @@ class KeyName {
 // Puts a pair at the head of a block. The block grows by exactly the pair: an insertion into a
 // full vector would double its capacity, and every instance of a large document takes one.
 void insert_pair_at_head(Block& b, Value key, Value value) {
-  if (b.values.capacity() < b.values.size() + 2) b.values.reserve(b.values.size() + 2);
-  b.values.insert(b.values.begin(), {std::move(key), std::move(value)});
+  if (b.values().capacity() < b.values().size() + 2) b.values().reserve(b.values().size() + 2);
+  b.values().insert(b.values().begin(), {std::move(key), std::move(value)});
 }
 
 // The walks below go depth-first through key/value blocks; a child block is changed in place
@@ -114,8 +114,8 @@ struct InjectWalk {
 
   void walk(Block& block) {
     for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
-      const Value& k = block.values[i];
-      const Value& v = block.values[i + 1];
+      const Value& k = block.values()[i];
+      const Value& v = block.values()[i + 1];
       if (!v.is_block()) {
         if (name.matches(k)) {
           if (v.is_none()) {
@@ -156,9 +156,9 @@ struct EnumerateWalk {
 
   void walk(Block& block) {
     for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
-      const Value& v = block.values[i + 1];
+      const Value& v = block.values()[i + 1];
       if (!v.is_block()) continue;
-      if (name.matches(block.values[i])) {
+      if (name.matches(block.values()[i])) {
         insert_pair_at_head(v.as_block(), number_key, Value::integer(counter));
         ++counter;
       } else {
@@ -181,8 +181,8 @@ struct ValueChange {
   static std::optional<ValueChange> of(const Value& rule_key, const Value& old_and_new) {
     if (!old_and_new.is_block() || old_and_new.as_block().size() < 2) return std::nullopt;
     ValueChange change;
-    change.old_value = old_and_new.as_block().values[0];
-    change.new_value = old_and_new.as_block().values[1];
+    change.old_value = old_and_new.as_block().values()[0];
+    change.new_value = old_and_new.as_block().values()[1];
     const std::string rule = key_text(rule_key);
     std::string key = rule;
     if (const auto gt = rule.find('>'); gt != std::string::npos) {
@@ -263,8 +263,8 @@ struct HeadPairsWalk {
 
   void walk(Block& block) {
     for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
-      const Value& k = block.values[i];
-      Value& v = block.values[i + 1];
+      const Value& k = block.values()[i];
+      Value& v = block.values()[i + 1];
       if (!v.is_block()) {
         if (!watches(k)) continue;
         for (auto& s : injections) {
@@ -302,10 +302,10 @@ struct HeadPairsWalk {
       if (!head.empty()) {
         // The pair put last goes first: `head` holds the pairs value first, in walk order, so
         // it goes in from its end.
-        if (b.values.capacity() < b.values.size() + head.size())
-          b.values.reserve(b.values.size() + head.size());
-        b.values.insert(b.values.begin(), std::make_move_iterator(head.rbegin()),
-                        std::make_move_iterator(head.rend()));
+        if (b.values().capacity() < b.values().size() + head.size())
+          b.values().reserve(b.values().size() + head.size());
+        b.values().insert(b.values().begin(), std::make_move_iterator(head.rbegin()),
+                          std::make_move_iterator(head.rend()));
       }
       walk(b);
     }
@@ -319,13 +319,13 @@ struct ChangeWalk {
 
   void walk(Block& block) {
     for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
-      Value& v = block.values[i + 1];
+      Value& v = block.values()[i + 1];
       if (v.is_block()) {
-        current_node = &block.values[i];
+        current_node = &block.values()[i];
         walk(v.as_block());
         continue;
       }
-      change.apply(block.values[i], v, current_node);
+      change.apply(block.values()[i], v, current_node);
     }
   }
 };
@@ -338,7 +338,7 @@ void inject_tags(Session& session, const Value& key, InjectMode mode, const Valu
   walk.no_recipients =
       mode == InjectMode::InNames && (!recipients.is_block() || recipients.as_block().empty());
   if (mode == InjectMode::InNames && recipients.is_block()) {
-    for (const auto& r : recipients.as_block().values) walk.recipients.emplace_back(key_text(r));
+    for (const auto& r : recipients.as_block().values()) walk.recipients.emplace_back(key_text(r));
   }
   walk.walk(session.data.as_block());
 }
@@ -366,16 +366,16 @@ std::size_t pairs_injected_at_most(const Session& session, const Value& node_nam
   if (every.is_block()) pairs += every.as_block().size();
   const Value enumerate = lookup(rules, "enumerate-nodes");
   if (enumerate.is_block()) {
-    for (const auto& n : enumerate.as_block().values) {
+    for (const auto& n : enumerate.as_block().values()) {
       if (node.matches(n)) ++pairs;
     }
   }
   const Value recipients = lookup(rules, "injection-tag-and-recipients");
   if (recipients.is_block()) {
-    const auto& values = recipients.as_block().values;
+    const auto& values = recipients.as_block().values();
     for (std::size_t i = 1; i < values.size(); i += 2) {
       if (!values[i].is_block()) continue;
-      for (const auto& r : values[i].as_block().values) {
+      for (const auto& r : values[i].as_block().values()) {
         if (node.matches(r)) {
           ++pairs;
           break;
@@ -400,17 +400,17 @@ void create_injected_data_copy(Session& session) {
   const Value enumerate = lookup(rules, "enumerate-nodes");
   HeadPairsWalk head_pairs;
   if (every.is_block()) {
-    for (const auto& k : every.as_block().values)
+    for (const auto& k : every.as_block().values())
       head_pairs.injections.push_back({KeyName(key_text(k)), std::nullopt});
   }
   if (enumerate.is_block()) {
-    for (const auto& n : enumerate.as_block().values)
+    for (const auto& n : enumerate.as_block().values())
       head_pairs.enumerations.push_back({KeyName(key_text(n))});
   }
   std::vector<ValueChange> changes;
   const Value change = lookup(rules, "change-value-for-this-tag");
   if (change.is_block()) {
-    const auto& values = change.as_block().values;
+    const auto& values = change.as_block().values();
     for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
       if (auto c = ValueChange::of(values[i], values[i + 1])) changes.push_back(std::move(*c));
     }
@@ -421,11 +421,11 @@ void create_injected_data_copy(Session& session) {
     head_pairs.walk(session.data.as_block());
   } else {
     if (every.is_block()) {
-      for (const auto& k : every.as_block().values)
+      for (const auto& k : every.as_block().values())
         inject_tags(session, k, InjectMode::ToEachBelow);
     }
     if (enumerate.is_block()) {
-      for (const auto& n : enumerate.as_block().values) enumerate_data(session, n);
+      for (const auto& n : enumerate.as_block().values()) enumerate_data(session, n);
     }
   }
   if (session.data.is_block()) {
@@ -433,7 +433,7 @@ void create_injected_data_copy(Session& session) {
   }
   const Value recipients = lookup(rules, "injection-tag-and-recipients");
   if (recipients.is_block()) {
-    const auto& values = recipients.as_block().values;
+    const auto& values = recipients.as_block().values();
     for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
       inject_tags(session, values[i], InjectMode::InNames, values[i + 1]);
     }

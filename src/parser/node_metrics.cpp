@@ -15,7 +15,7 @@ void for_each_pair(const Value& container, Visit&& visit) {
     return;
   }
   if (!container.is_series_of_values()) return;
-  const auto& values = container.as_block().values;
+  const auto& values = container.as_block().values();
   for (std::size_t i = 0; i < values.size(); i += 2) {
     static const Value nothing;
     visit(values[i], i + 1 < values.size() ? values[i + 1] : nothing);

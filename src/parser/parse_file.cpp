@@ -54,7 +54,7 @@ Value selected_template(const Session& session) {
 }
 
 void remove_root_tag(Session& session) {
-  auto& values = session.data.as_block().values;
+  auto& values = session.data.as_block().values();
   for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
     if (values[i].has_symbol() && equal_ignoring_case(values[i].spelling(), "tag")) {
       values.erase(values.begin() + static_cast<std::ptrdiff_t>(i),

@@ -84,7 +84,7 @@ EvaluatedConfig evaluate_config(const Value& block, const std::filesystem::path&
   const std::string where = "[ERROR] project config file " + file.string() + ": ";
   if (!block.is_block()) return {std::nullopt, where + "expected key/value pairs"};
   Config config;
-  const auto& values = block.as_block().values;
+  const auto& values = block.as_block().values();
   for (std::size_t i = 0; i < values.size(); i += 2) {
     const Value& key = values[i];
     if (!key.is_set_word())

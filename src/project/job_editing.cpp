@@ -72,7 +72,7 @@ std::optional<Value> list_value(Console& console, const std::string& column,
 // A sub-configuration's value as its panel shows it.
 std::string panel_text(const Value& v) {
   if (v.is_block() && !v.as_block().empty()) {
-    const auto& items = v.as_block().values;
+    const auto& items = v.as_block().values();
     if (std::all_of(items.begin(), items.end(), [](const Value& d) { return d.is(Kind::Date); })) {
       std::string out;
       for (const Value& d : items) {
@@ -112,7 +112,7 @@ std::optional<int> panel_number(Session& session, const std::optional<JobPanelEx
 }
 
 Value& block_at(Value& blocks, int number) {
-  return blocks.as_block().values[static_cast<std::size_t>(number - 1)];
+  return blocks.as_block().values()[static_cast<std::size_t>(number - 1)];
 }
 
 }  // namespace
@@ -157,7 +157,7 @@ JobEdit delete_section_from_where_condition_by_number(Session& session,
   Value blocks = job_of(session).where_condition();
   if (block_count(blocks) <= 1) return {};
   if (!has_block(session, blocks, *number)) return {};
-  auto& values = blocks.as_block().values;
+  auto& values = blocks.as_block().values();
   values.erase(values.begin() + (*number - 1));
   // More than one block was there: the first one is there still.
   return {true, change_active_job_config(session, 1).selected};
@@ -193,7 +193,7 @@ JobEdit save_panel_data(Session& session, const std::optional<JobPanelExtra>& pa
   if (!has_block(session, blocks, *number)) return {};
   Value block = read_job_panel(session.console, texts);
   block_at(blocks, *number) = block;
-  for (Value& v : blocks.as_block().values)
+  for (Value& v : blocks.as_block().values())
     if (v.is_block()) v.set_new_line(true);
   if (job.job_number() == number) return {true, block};
   return {true, std::nullopt};
@@ -206,7 +206,7 @@ std::vector<JobPanelView> job_panel_views(const Session& session) {
   if (!blocks.is_block()) return views;
   const auto active = job.job_number();
   int number = 0;
-  for (const Value& block : blocks.as_block().values) {
+  for (const Value& block : blocks.as_block().values()) {
     JobPanelView view;
     view.number = ++number;
     view.active = active == number;

@@ -47,7 +47,7 @@ std::string kept_lines(const std::filesystem::path& file, const std::vector<std:
   ReadResult read = read_file_as_block(file);
   if (!read.ok()) return {};
   std::string lines;
-  const auto& values = read.value.as_block().values;
+  const auto& values = read.value.as_block().values();
   for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
     if (!values[i].is_set_word()) continue;
     const std::string& key = values[i].spelling();

@@ -61,7 +61,7 @@ std::optional<Value> JobRecord::active_sub_configuration() const {
   const Value blocks = where_condition();
   const auto number = job_number();
   if (blocks.is_none() || !number) return std::nullopt;
-  const auto& values = blocks.as_block().values;
+  const auto& values = blocks.as_block().values();
   if (*number < 1 || static_cast<std::size_t>(*number) > values.size()) return std::nullopt;
   const Value& block = values[static_cast<std::size_t>(*number - 1)];
   if (!block.is_block()) return std::nullopt;
@@ -70,7 +70,7 @@ std::optional<Value> JobRecord::active_sub_configuration() const {
 
 std::vector<Value> JobRecord::select_fields() const {
   const Value fields = field(kSelectFields);
-  return fields.is_block() ? fields.as_block().values : std::vector<Value>{};
+  return fields.is_block() ? fields.as_block().values() : std::vector<Value>{};
 }
 
 std::optional<std::string> JobRecord::xml_table_name() const {
@@ -112,7 +112,7 @@ bool JobRecord::set_path_column(const std::string& column) {
     select = Value::block({Value::word("id"), Value::word("xml_path")});
     set(kSelectFields, select);
   }
-  auto& columns = select.as_block().values;
+  auto& columns = select.as_block().values();
   if (columns.empty()) columns.push_back(Value::word("id"));
   if (columns.size() < 2) {
     columns.push_back(Value::word(column));

@@ -6,8 +6,8 @@ namespace {
 
 bool same_new_lines(const Value& a, const Value& b) {
   if (a.is_series_of_values() && b.is_series_of_values()) {
-    const auto& x = a.as_block().values;
-    const auto& y = b.as_block().values;
+    const auto& x = a.as_block().values();
+    const auto& y = b.as_block().values();
     if (x.size() != y.size()) return false;
     for (std::size_t i = 0; i < x.size(); ++i)
       if (x[i].new_line() != y[i].new_line() || !same_new_lines(x[i], y[i])) return false;

@@ -25,9 +25,9 @@ std::ptrdiff_t position_of(const Value& key, std::size_t size) {
 
 // The index of the value after the first element equal to the key, or -1.
 std::ptrdiff_t value_index_after_key(const Block& block, const Value& key) {
-  for (std::size_t i = 0; i < block.values.size(); ++i) {
-    if (equal(block.values[i], key))
-      return i + 1 < block.values.size() ? static_cast<std::ptrdiff_t>(i + 1) : -1;
+  for (std::size_t i = 0; i < block.values().size(); ++i) {
+    if (equal(block.values()[i], key))
+      return i + 1 < block.values().size() ? static_cast<std::ptrdiff_t>(i + 1) : -1;
   }
   return -1;
 }
@@ -41,7 +41,7 @@ Value lookup(const Value& series, const Value& key) {
   std::ptrdiff_t at =
       key.is_number() ? position_of(key, block.size()) : value_index_after_key(block, key);
   if (at < 0) return Value();
-  Value found = block.values[static_cast<std::size_t>(at)];
+  Value found = block.values()[static_cast<std::size_t>(at)];
   return found;
 }
 
@@ -69,7 +69,7 @@ bool assign(Value& series, const Value& key, Value value) {
   std::ptrdiff_t at =
       key.is_number() ? position_of(key, block.size()) : value_index_after_key(block, key);
   if (at < 0) return false;
-  Value& slot = block.values[static_cast<std::size_t>(at)];
+  Value& slot = block.values()[static_cast<std::size_t>(at)];
   // The slot keeps its place in the layout.
   value.set_new_line(slot.new_line());
   slot = std::move(value);
@@ -84,7 +84,7 @@ Value map_from_pairs(const Value& pairs) {
   }
   Value out = Value::empty_map();
   if (!pairs.is_series_of_values()) return out;
-  const auto& values = pairs.as_block().values;
+  const auto& values = pairs.as_block().values();
   for (std::size_t i = 0; i < values.size(); i += 2) {
     Value value = i + 1 < values.size() ? values[i + 1] : Value();
     value.set_new_line(false);
@@ -119,9 +119,9 @@ Value word_from_text(std::string_view text) {
 }
 
 void mark_new_lines(Block& block, int every_nth, bool on) {
-  for (std::size_t i = 0; i < block.values.size(); ++i) {
+  for (std::size_t i = 0; i < block.values().size(); ++i) {
     bool marked = every_nth > 0 && i % static_cast<std::size_t>(every_nth) == 0;
-    block.values[i].set_new_line(marked && on);
+    block.values()[i].set_new_line(marked && on);
   }
 }
 

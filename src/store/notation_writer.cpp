@@ -264,8 +264,8 @@ class Writer {
   // Returns whether any value was marked.
   bool values(const Block& block, int depth, bool first_separated) {
     bool any_marked = false;
-    for (std::size_t i = 0; i < block.values.size(); ++i) {
-      const Value& item = block.values[i];
+    for (std::size_t i = 0; i < block.values().size(); ++i) {
+      const Value& item = block.values()[i];
       if (item.new_line()) {
         any_marked = true;
         out += '\n';
@@ -295,9 +295,9 @@ class Writer {
   }
 
   void path(const Block& parts, int depth) {
-    for (std::size_t i = 0; i < parts.values.size(); ++i) {
+    for (std::size_t i = 0; i < parts.values().size(); ++i) {
       if (i > 0) out += '/';
-      Value part = parts.values[i];
+      Value part = parts.values()[i];
       part.set_new_line(false);
       value(part, depth);
     }

@@ -15,7 +15,7 @@ bool holds_blank(std::string_view text) {
 
 // Puts key/value into a key/value block: a repeated key keeps its place, takes the new value.
 void put_pair(Value& block, const Value& key, Value value) {
-  auto& values = block.as_block().values;
+  auto& values = block.as_block().values();
   for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
     if (equal(values[i], key)) {
       values[i + 1] = std::move(value);
@@ -90,8 +90,8 @@ Value read_injection_rules_panel(const InjectionPanel& panel, const Value& curre
       if (problems) problems->push_back(key);
       block = Value::empty_block();
     }
-    out.as_block().values.push_back(Value::set_word(key));
-    out.as_block().values.push_back(*block);
+    out.as_block().values().push_back(Value::set_word(key));
+    out.as_block().values().push_back(*block);
   };
   field("inject-tag-to-every-children", panel.inject_tag_to_every_children);
   field("enumerate-nodes", panel.enumerate_nodes);
@@ -106,8 +106,8 @@ Value read_injection_rules_panel(const InjectionPanel& panel, const Value& curre
     }
     put_pair(recipients, Value::set_word(tag), *block);
   }
-  out.as_block().values.push_back(Value::set_word("injection-tag-and-recipients"));
-  out.as_block().values.push_back(recipients);
+  out.as_block().values().push_back(Value::set_word("injection-tag-and-recipients"));
+  out.as_block().values().push_back(recipients);
   keep_other_keys(
       out, current,
       {"inject-tag-to-every-children", "enumerate-nodes", "injection-tag-and-recipients"});
@@ -134,8 +134,8 @@ Value read_tag_casting_panel(const CastingPanel& panel, const Value& current) {
       for (auto& piece : blank_separated_pieces(strip_blanks(text)))
         if (is_valid_name(piece)) tags.push_back(Value::word(piece));
     }
-    out.as_block().values.push_back(Value::set_word(row.key));
-    out.as_block().values.push_back(
+    out.as_block().values().push_back(Value::set_word(row.key));
+    out.as_block().values().push_back(
         Value::block({Value::block(std::move(action)), Value::block(std::move(tags))}));
   }
   keep_other_keys(out, current, {"integer-list", "float-list", "bool-list"});

@@ -17,7 +17,7 @@ void collect_issue_keys(const Value& v, std::vector<std::string>& names,
     if (seen.insert(fold_case(key.spelling())).second) names.push_back(key.spelling());
   };
   if (v.is_block()) {
-    const auto& values = v.as_block().values;
+    const auto& values = v.as_block().values();
     for (std::size_t i = 0; i < values.size(); ++i) {
       const Value& item = values[i];
       if (is_key(item) && i + 1 < values.size() && values[i + 1].is(Kind::Issue)) note(item);
@@ -56,7 +56,7 @@ struct Normaliser {
       return out;
     }
     std::vector<Value> out;
-    const auto& values = v.as_block().values;
+    const auto& values = v.as_block().values();
     out.reserve(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
       const Value& item = values[i];

@@ -593,7 +593,7 @@ bool equal_impl(const Value& a, const Value& b, bool strict);
 bool blocks_equal(const Block& a, const Block& b, bool strict) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (!equal_impl(a.values[i], b.values[i], strict)) return false;
+    if (!equal_impl(a.values()[i], b.values()[i], strict)) return false;
   return true;
 }
 
@@ -670,9 +670,9 @@ bool strict_equal(const Value& a, const Value& b) {
 
 Value copy(const Value& v) {
   if (v.is_series_of_values()) {
-    Value fresh = Value::block(v.as_block().values);
-    if (v.is(Kind::Paren)) fresh = Value::paren(v.as_block().values);
-    if (v.is(Kind::Path)) fresh = Value::path(v.as_block().values);
+    Value fresh = Value::block(v.as_block().values());
+    if (v.is(Kind::Paren)) fresh = Value::paren(v.as_block().values());
+    if (v.is(Kind::Path)) fresh = Value::path(v.as_block().values());
     fresh.set_new_line(v.new_line());
     return fresh;
   }
@@ -695,7 +695,7 @@ Value deep_copy(const Value& v) {
   if (v.is_series_of_values()) {
     std::vector<Value> values;
     values.reserve(v.as_block().size());
-    for (const auto& e : v.as_block().values) values.push_back(deep_copy(e));
+    for (const auto& e : v.as_block().values()) values.push_back(deep_copy(e));
     Value out = v.is(Kind::Paren)  ? Value::paren(std::move(values))
                 : v.is(Kind::Path) ? Value::path(std::move(values))
                                    : Value::block(std::move(values));

@@ -461,12 +461,16 @@ class Value {
 class Block {
  public:
   Block() = default;
-  explicit Block(std::vector<Value> v) : values(std::move(v)) {}
-  std::vector<Value> values;
+  explicit Block(std::vector<Value> v) : values_(std::move(v)) {}
 
-  std::size_t size() const { return values.size(); }
-  bool empty() const { return values.empty(); }
-  void push_back(Value v) { values.push_back(std::move(v)); }
+  std::vector<Value>& values() { return values_; }
+  const std::vector<Value>& values() const { return values_; }
+  std::size_t size() const { return values_.size(); }
+  bool empty() const { return values_.empty(); }
+  void push_back(Value v) { values_.push_back(std::move(v)); }
+
+ private:
+  std::vector<Value> values_;
 };
 
 // Unique keys (words, kept as words, or strings) in insertion order, indexed by folded spelling.
@@ -527,7 +531,7 @@ void for_each_member(const Value& container, Visit&& visit) {
     return;
   }
   if (!container.is_block()) return;
-  std::vector<Value>& values = container.as_block().values;
+  std::vector<Value>& values = container.as_block().values();
   for (std::size_t i = 0; i + 1 < values.size(); i += 2)
     visit(std::as_const(values[i]), values[i + 1]);
 }

@@ -64,7 +64,7 @@ struct FakeQueue {
       return out;
     }
     if (sql.rfind("UPDATE xml_files", 0) == 0) {
-      const Value id = params.at(0).as_block().values.at(0);
+      const Value id = params.at(0).as_block().values().at(0);
       if (id.is_integer() && refuse_status_for.count(id.as_integer())) {
         raise(library_error(ErrorId::BadBad, {"update", "42703 column \"processed_date\" missing"},
                             {"42703"}));
@@ -127,7 +127,7 @@ class FakeTarget : public TargetStatement {
     if (sql.rfind("UPDATE xml_files", 0) == 0) {
       // The status update joining the document's transaction (source and target are one
       // database): checked now, applied on commit.
-      const Value id = rows.at(0).as_block().values.at(0);
+      const Value id = rows.at(0).as_block().values().at(0);
       if (id.is_integer() && queue_.refuse_status_for.count(id.as_integer())) {
         queue_.answer(sql, rows);
       }
@@ -157,7 +157,7 @@ class FakeTarget : public TargetStatement {
       if (sql.rfind("UPDATE xml_files", 0) == 0) {
         queue_.answer(sql, rows);
       } else {
-        for (const auto& r : rows) documents.push_back(r.as_block().values.at(0).as_string());
+        for (const auto& r : rows) documents.push_back(r.as_block().values().at(0).as_string());
       }
     }
     pending_.clear();

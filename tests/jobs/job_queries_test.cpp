@@ -123,7 +123,7 @@ TEST(JobQueries, TableAndColumnNamesCannotEndTheirQuoting) {
     if (c.table) {
       assign(content, Value::word("xml-table-name"), Value::string(*c.table));
     } else {
-      auto& values = content.as_block().values;
+      auto& values = content.as_block().values();
       values.erase(values.begin() + 2, values.begin() + 4);  // xml-table-name and its value
     }
     EXPECT_EQ(queue_table_name(job.session), c.in_sql);

@@ -17,7 +17,7 @@ namespace {
 std::int64_t single_number(SqlStatement& statement, const std::string& sql) {
   statement.run(sql);
   const auto rows = statement.copy();
-  const Value v = rows.at(0).as_block().values.at(0);
+  const Value v = rows.at(0).as_block().values().at(0);
   return v.is_integer() ? v.as_integer() : std::stoll(form(v));
 }
 

@@ -148,16 +148,16 @@ class QueueOnRealDatabases : public ::testing::TestWithParam<std::pair<Db, Db>> 
   std::map<int, bool> marks() {
     std::map<int, bool> m;
     for (const Value& r : source.rows("SELECT id, parsing_status FROM " + queue_table)) {
-      m[r.as_block().values[0].as_integer()] = r.as_block().values[1].is_string();
+      m[r.as_block().values()[0].as_integer()] = r.as_block().values()[1].is_string();
     }
     return m;
   }
   void expect_agreement() {
     std::map<std::string, int> docs, parts;
     for (const Value& r : target.rows("SELECT xml_path FROM " + docs_table))
-      ++docs[form(r.as_block().values[0])];
+      ++docs[form(r.as_block().values()[0])];
     for (const Value& r : target.rows("SELECT xml_path FROM " + parts_table))
-      ++parts[form(r.as_block().values[0])];
+      ++parts[form(r.as_block().values()[0])];
     for (auto [id, marked] : marks()) {
       const std::string path = "f" + std::to_string(id) + ".xml";
       EXPECT_EQ(docs[path], marked ? 1 : 0) << path;
@@ -240,9 +240,9 @@ TEST_P(QueueOnRealDatabases, StatusColumnsAndFillingPercentage) {
   auto rows = source.rows("SELECT parsing_status, filling_percent_stat, processed_date FROM " +
                           queue_table);
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(form(rows[0].as_block().values[0]), "success");
-  EXPECT_EQ(form(rows[0].as_block().values[1]), "100");
-  EXPECT_EQ(form(rows[0].as_block().values[2]).size(), 16u);  // 2025-03-26 14:05
+  EXPECT_EQ(form(rows[0].as_block().values()[0]), "success");
+  EXPECT_EQ(form(rows[0].as_block().values()[1]), "100");
+  EXPECT_EQ(form(rows[0].as_block().values()[2]).size(), 16u);  // 2025-03-26 14:05
 }
 
 TEST_P(QueueOnRealDatabases, AQueueTableWhoseNameNeedsQuotingIsQueriedClaimedAndMarked) {
@@ -263,7 +263,7 @@ TEST_P(QueueOnRealDatabases, AQueueTableWhoseNameNeedsQuotingIsQueriedClaimedAnd
   if (source.kind == Db::PostgreSQL) source.exec("DROP TABLE " + quoted);
   EXPECT_EQ(result, std::nullopt) << out.text();
   ASSERT_EQ(marked.size(), 1u);
-  EXPECT_EQ(form(marked[0].as_block().values[0]), "2");
+  EXPECT_EQ(form(marked[0].as_block().values()[0]), "2");
 }
 
 std::string pairing_name(const ::testing::TestParamInfo<std::pair<Db, Db>>& p) {

@@ -40,8 +40,8 @@ TEST_P(FetchRows, AllFetchesEveryWindowAndLeavesTheLastCount) {
   run("select n from " + t + " order by n");
   Value rows = stmt->copy();
   ASSERT_EQ(size_of(rows), 25u);
-  EXPECT_EQ(rows.as_block().values[24].as_block().values[0].as_integer(), 25);
-  EXPECT_TRUE(rows.as_block().values[0].new_line());
+  EXPECT_EQ(rows.as_block().values()[24].as_block().values()[0].as_integer(), 25);
+  EXPECT_TRUE(rows.as_block().values()[0].new_line());
   EXPECT_TRUE(strict_equal(stmt->statement().fetched, Value::integer(5)));
   EXPECT_EQ(size_of(stmt->next()), 0u);
   EXPECT_TRUE(strict_equal(stmt->statement().fetched, Value::integer(5)));
@@ -55,7 +55,7 @@ TEST_P(FetchRows, NextWalksWindowByWindow) {
   EXPECT_EQ(size_of(stmt->next()), 10u);
   Value second = stmt->next();
   ASSERT_EQ(size_of(second), 10u);
-  EXPECT_EQ(second.as_block().values[0].as_block().values[0].as_integer(), 11);
+  EXPECT_EQ(second.as_block().values()[0].as_block().values()[0].as_integer(), 11);
   EXPECT_EQ(size_of(stmt->next()), 5u);
 }
 
@@ -64,7 +64,7 @@ TEST_P(FetchRows, ScrollingOnAStaticCursor) {
   auto scroll = scrolling(5);
   scroll->insert(Value::string("select n from " + t + " order by n"));
   auto first = [](const Value& rows) {
-    return rows.as_block().values.at(0).as_block().values.at(0).as_integer();
+    return rows.as_block().values().at(0).as_block().values().at(0).as_integer();
   };
   EXPECT_EQ(first(scroll->tail()), 21);
   EXPECT_EQ(first(scroll->head()), 1);
@@ -117,23 +117,23 @@ TEST_P(Fetch, LongColumnsWithAndWithoutLimit) {
   stmt->insert(sql);
   Value rows = stmt->copy();
   ASSERT_EQ(size_of(rows), 2u);
-  EXPECT_EQ(rows.as_block().values[0].as_block().values[0].as_string().size(),
+  EXPECT_EQ(rows.as_block().values()[0].as_block().values()[0].as_string().size(),
             8162u);  // cut to the limit
   EXPECT_THROW(stmt->pick(Value::integer(1)),
                OdbcError);  // after the last row there is no current row
-  EXPECT_TRUE(rows.as_block().values[1].as_block().values[0].is_none());
+  EXPECT_TRUE(rows.as_block().values()[1].as_block().values()[0].is_none());
 
   stmt->set("limit", Value());
   stmt->set("window", Value::integer(1));
   stmt->insert(sql);
   Value first = stmt->next();
-  EXPECT_TRUE(
-      strict_equal(first.as_block().values.at(0).as_block().values.at(0), Value::word("deferred")));
+  EXPECT_TRUE(strict_equal(first.as_block().values().at(0).as_block().values().at(0),
+                           Value::word("deferred")));
   // Read whole in pieces, by the column's word name (a second read of the same value is empty).
   EXPECT_TRUE(stmt->pick(Value::word("body")).as_string() == long_text);
   // NULL stays none also when the column is read on demand.
   Value second = stmt->next();
-  EXPECT_TRUE(second.as_block().values.at(0).as_block().values.at(0).is_none());
+  EXPECT_TRUE(second.as_block().values().at(0).as_block().values().at(0).is_none());
 }
 
 TEST_P(Fetch, ColumnNamesAsWordsOrAsReported) {
@@ -142,15 +142,15 @@ TEST_P(Fetch, ColumnNamesAsWordsOrAsReported) {
   Value words = run("select CustomerID, count(*) from " + t + " group by CustomerID");
   ASSERT_EQ(size_of(words), 2u);
   // PostgreSQL folds unquoted names to lower case (customerid); SQLite keeps them.
-  EXPECT_TRUE(strict_equal(words.as_block().values[0],
+  EXPECT_TRUE(strict_equal(words.as_block().values()[0],
                            Value::word(sqlite() ? "customer-id" : "customerid")));
   if (sqlite()) {  // PostgreSQL names the column count
-    EXPECT_TRUE(words.as_block().values[1].is_string());
-    EXPECT_EQ(words.as_block().values[1].as_string(), "count(*)");
+    EXPECT_TRUE(words.as_block().values()[1].is_string());
+    EXPECT_EQ(words.as_block().values()[1].as_string(), "count(*)");
   }
   conn->set("names?", Value::logic(true));
   Value names = run("select CustomerID from " + t);
-  EXPECT_TRUE(strict_equal(names.as_block().values[0],
+  EXPECT_TRUE(strict_equal(names.as_block().values()[0],
                            Value::string(sqlite() ? "CustomerID" : "customerid")));
 }
 
@@ -165,9 +165,9 @@ TEST_P(Fetch, FlatRowsAndEmptyCopyAfterInsert) {
   run("select a, b from " + t + " order by a");
   Value flat = stmt->copy();
   ASSERT_EQ(size_of(flat), 4u);
-  EXPECT_TRUE(flat.as_block().values[0].new_line());
-  EXPECT_FALSE(flat.as_block().values[1].new_line());
-  EXPECT_TRUE(flat.as_block().values[2].new_line());
+  EXPECT_TRUE(flat.as_block().values()[0].new_line());
+  EXPECT_FALSE(flat.as_block().values()[1].new_line());
+  EXPECT_TRUE(flat.as_block().values()[2].new_line());
   EXPECT_TRUE(stmt->update().is_none());  // no further result set
 }
 

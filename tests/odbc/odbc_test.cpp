@@ -81,8 +81,8 @@ TEST(SqlRequests, RowsAndTheirChecks) {
   EXPECT_EQ(&single->text.as_string(), &sql.as_string());  // the very value, not a copy of it
   auto words_as_values =
       sql_request(Value::block({sql, Value::block({Value::word("none"), Value::word("true")})}));
-  EXPECT_TRUE(words_as_values->rows[0].as_block().values[0].is_none());
-  EXPECT_TRUE(strict_equal(words_as_values->rows[0].as_block().values[1], Value::logic(true)));
+  EXPECT_TRUE(words_as_values->rows[0].as_block().values()[0].is_none());
+  EXPECT_TRUE(strict_equal(words_as_values->rows[0].as_block().values()[1], Value::logic(true)));
   EXPECT_FALSE(sql_request(Value::block({Value::integer(1)})));
 
   auto error_of = [](std::vector<Value> rows) -> std::string {

@@ -23,7 +23,7 @@ std::string error_id(const std::function<void()>& action) {
 Value count_rows(Port& stmt, const std::string& t) {
   stmt.insert(Value::string("select count(*) from " + t));
   Value rows = stmt.copy();
-  return rows.as_block().values.at(0).as_block().values.at(0);
+  return rows.as_block().values().at(0).as_block().values().at(0);
 }
 
 TEST_P(Ports, TransactionsCommitAndRollBack) {
@@ -289,11 +289,11 @@ TEST_P(Ports, CatalogRequests) {
   run("create unique index " + t + "_name on " + t + " (name)");
   auto names_of = [&](const Value& request) { return stmt->insert(request); };
   Value tables = names_of(Value::block({Value::word("tables")}));
-  EXPECT_TRUE(strict_equal(tables.as_block().values.at(2), Value::word("table-name")));
+  EXPECT_TRUE(strict_equal(tables.as_block().values().at(2), Value::word("table-name")));
   bool found = false;
   Value rows = stmt->copy();
-  for (const auto& r : rows.as_block().values)
-    found = found || equal(r.as_block().values.at(2), Value::string(t));
+  for (const auto& r : rows.as_block().values())
+    found = found || equal(r.as_block().values().at(2), Value::string(t));
   EXPECT_TRUE(found);
   names_of(Value::block({Value::word("columns"), Value(), Value(), Value::string(t)}));
   EXPECT_EQ(stmt->copy().as_block().size(), 2u);
@@ -306,8 +306,8 @@ TEST_P(Ports, CatalogRequests) {
         Value::block({Value::word("statistics"), Value(), Value(), Value::string(t), uniqueness}));
     std::size_t indexes = 0;
     Value result = stmt->copy();
-    for (const auto& r : result.as_block().values)
-      indexes += r.as_block().values.at(5).is_none() ? 0 : 1;
+    for (const auto& r : result.as_block().values())
+      indexes += r.as_block().values().at(5).is_none() ? 0 : 1;
     return indexes;
   };
   EXPECT_GE(statistics(Value::word("unique")), 1u);

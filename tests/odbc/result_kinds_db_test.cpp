@@ -13,7 +13,7 @@ TEST_P(ResultKinds, GuidsAndIntervalsArriveAsText) {
       "as i, "
       "cast(-9223372036854775808 as bigint) as b");
   Value rows = stmt->copy();
-  const auto& row = rows.as_block().values.at(0).as_block().values;
+  const auto& row = rows.as_block().values().at(0).as_block().values();
   // The driver writes GUIDs in upper case.
   EXPECT_TRUE(strict_equal(row[0], Value::string("A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11")))
       << describe(row[0]);
@@ -38,7 +38,7 @@ TEST_P(ResultKinds, BookmarksComeFirst) {
   Value names = marked->insert(Value::string("select a from " + t));
   ASSERT_EQ(names.as_block().size(), 2u) << describe(names);
   Value rows = marked->copy();
-  const auto& row = rows.as_block().values.at(0).as_block().values;
+  const auto& row = rows.as_block().values().at(0).as_block().values();
   ASSERT_EQ(row.size(), 2u);
   EXPECT_TRUE(row[0].is(Kind::Binary)) << describe(row[0]);
   EXPECT_TRUE(strict_equal(row[1], Value::integer(7)));

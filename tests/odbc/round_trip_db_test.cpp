@@ -74,10 +74,10 @@ TEST_P(RoundTrip, EveryKindAndNullInEveryPosition) {
   Value fetched = stmt->copy();
   ASSERT_EQ(fetched.as_block().size(), rows.size());
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    const auto& got = fetched.as_block().values[r].as_block().values;
+    const auto& got = fetched.as_block().values()[r].as_block().values();
     ASSERT_EQ(got.size(), values.size() + 1);
     for (std::size_t p = 0; p < values.size(); ++p) {
-      const Value& want = rows[r].as_block().values[p + 1];
+      const Value& want = rows[r].as_block().values()[p + 1];
       EXPECT_TRUE(strict_equal(got[p + 1], want))
           << "row " << r << " column " << kColumns[p].name << ": got " << describe(got[p + 1])
           << " (" << kind_name(got[p + 1].kind()) << ") want " << describe(want);
@@ -93,7 +93,7 @@ TEST_P(RoundTrip, NumbersArriveAsTheirDocumentedKinds) {
   run("select big, d1, d2, d3 from " + t);
   Value rows = stmt->copy();
   ASSERT_EQ(rows.as_block().size(), 1u);
-  const auto& row = rows.as_block().values[0].as_block().values;
+  const auto& row = rows.as_block().values()[0].as_block().values();
   EXPECT_TRUE(strict_equal(row[0], Value::string("9007199254740993"))) << describe(row[0]);
   // The SQLite driver describes DECIMAL(p,s) as VARCHAR and NUMERIC as DOUBLE.
   EXPECT_TRUE(strict_equal(row[1], sqlite() ? Value::string("123.45") : Value::number(123.45)))
@@ -114,7 +114,7 @@ TEST_P(RoundTrip, TimestampKeepsItsFractionAndParametersDropIt) {
                    {Value::block({Value::date(stamp(2024, 1, 31, 13, 45, 30, 750000000))})});
   run("select a, b from " + t);
   Value rows = stmt->copy();
-  const auto& row = rows.as_block().values.at(0).as_block().values;
+  const auto& row = rows.as_block().values().at(0).as_block().values();
   EXPECT_TRUE(strict_equal(row[0], Value::date(stamp(2024, 1, 31, 13, 45, 30, 250000000))))
       << describe(row[0]);
   EXPECT_TRUE(strict_equal(row[1], Value::date(stamp(2024, 1, 31, 13, 45, 30))))

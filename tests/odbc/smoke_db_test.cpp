@@ -17,7 +17,7 @@ TEST_P(Smoke, InsertRowsThenCopy) {
   EXPECT_EQ(names.as_block().size(), 2u);
   Value rows = stmt->copy();
   ASSERT_EQ(rows.as_block().size(), 2u);
-  EXPECT_EQ(rows.as_block().values[1].as_block().values[1].as_string(), "abcd");
+  EXPECT_EQ(rows.as_block().values()[1].as_block().values()[1].as_string(), "abcd");
 }
 
 }  // namespace

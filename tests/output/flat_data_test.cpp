@@ -46,7 +46,7 @@ TEST(Flattening, AnEmptiedDocumentKeepsItsRootAndWhatIsShared) {
                        data: [lots: [lot: [no: 1]]])");
   Block& root = out.session.data.as_block();
   root.push_back(Value::word("more"));
-  root.push_back(root.values[1]);  // the same block as "lots"
+  root.push_back(root.values()[1]);  // the same block as "lots"
   Value alone =
       Value::block({Value::word("lot"), Value::block({Value::word("no"), Value::integer(3)})});
   root.push_back(Value::word("other"));
@@ -58,9 +58,9 @@ TEST(Flattening, AnEmptiedDocumentKeepsItsRootAndWhatIsShared) {
             std::nullopt);
   EXPECT_EQ(tables_of(out.session), std::vector<std::string>{"lots: [no] | [1] | [1] | [3]"});
   ASSERT_EQ(root.size(), 6u);
-  EXPECT_EQ(write(root.values[1]), "[lot: [no: 1]]");  // shared: kept
-  EXPECT_TRUE(root.values[5].is_block());
-  EXPECT_TRUE(root.values[5].as_block().empty());        // its own: let go
+  EXPECT_EQ(write(root.values()[1]), "[lot: [no: 1]]");  // shared: kept
+  EXPECT_TRUE(root.values()[5].is_block());
+  EXPECT_TRUE(root.values()[5].as_block().empty());      // its own: let go
   EXPECT_FALSE(out.session.parser_state.file_checksum);  // the file is parsed anew
 }
 

@@ -60,7 +60,7 @@ inline void run_golden_case_in(Dialect dialect, const std::string& name) {
 
   const Value checks = lookup(spec, "check");
   ASSERT_TRUE(checks.is_block()) << "the case names no check";
-  const auto& values = checks.as_block().values;
+  const auto& values = checks.as_block().values();
   for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
     EXPECT_EQ(db.query(form(values[i])), form(values[i + 1])) << form(values[i]);
   }

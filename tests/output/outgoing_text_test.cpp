@@ -162,7 +162,7 @@ TEST(OutgoingText, TextsFoundCleanAreQuotedAsBeforeAndAChangedOneIsLookedAtAgain
   for (const std::string& text : quoting_cases()) {
     Value document = Value::block({Value::set_word("k"), Value::string(text)});
     mend_document_text(document);
-    const Value& mended = document.as_block().values[1];
+    const Value& mended = document.as_block().values()[1];
     ASSERT_TRUE(mended.known_outgoing_text()) << text;
     std::string out;
     append_sql_literal(out, mended);
@@ -170,7 +170,7 @@ TEST(OutgoingText, TextsFoundCleanAreQuotedAsBeforeAndAChangedOneIsLookedAtAgain
   }
   Value found = Value::block({Value::set_word("k"), Value::string("it's")});
   mend_document_text(found);
-  const Value copied = found.as_block().values[1];
+  const Value copied = found.as_block().values()[1];
   EXPECT_TRUE(copied.known_outgoing_text());
   EXPECT_FALSE(Value::string("it's").known_outgoing_text());
   Value changed = copied;
@@ -186,27 +186,27 @@ TEST(OutgoingText, DocumentsAreMendedAtEveryDepthAndTheKeysNamedOnce) {
       "id: 1 name: \"ok\" lines: [line: [note: \"n1\" code: \"c\"] line: [note: \"n2\"]]");
   ASSERT_TRUE(read.ok());
   Value document = read.value;
-  Value& lines = document.as_block().values[5];
-  Value& first = lines.as_block().values[1];
-  Value& second = lines.as_block().values[3];
+  Value& lines = document.as_block().values()[5];
+  Value& first = lines.as_block().values()[1];
+  Value& second = lines.as_block().values()[3];
   const Value shared = Value::string(std::string("n\0", 2));
-  first.as_block().values[1] = shared;
-  first.as_block().values[3] = Value::string("c\xC0");
-  second.as_block().values[1] = shared;
+  first.as_block().values()[1] = shared;
+  first.as_block().values()[3] = Value::string("c\xC0");
+  second.as_block().values()[1] = shared;
   Value map = Value::empty_map();
   map.as_map().put("extra", Value::string(std::string("e\0", 2)).with_new_line());
-  document.as_block().values.push_back(Value::set_word("more"));
-  document.as_block().values.push_back(map);
+  document.as_block().values().push_back(Value::set_word("more"));
+  document.as_block().values().push_back(map);
 
   EXPECT_EQ(mend_document_text(document), (std::vector<std::string>{"note", "code", "extra"}));
-  EXPECT_EQ(first.as_block().values[1].as_string(), "n" + kFffd);
-  EXPECT_EQ(second.as_block().values[1].as_string(), "n" + kFffd);
-  EXPECT_EQ(first.as_block().values[3].as_string(), "c" + kFffd);
+  EXPECT_EQ(first.as_block().values()[1].as_string(), "n" + kFffd);
+  EXPECT_EQ(second.as_block().values()[1].as_string(), "n" + kFffd);
+  EXPECT_EQ(first.as_block().values()[3].as_string(), "c" + kFffd);
   EXPECT_EQ(map.as_map().get("extra").as_string(), "e" + kFffd);
   EXPECT_TRUE(map.as_map().find("extra")->new_line());
   // A string value shared with another tree (such as the template) is replaced, not changed.
   EXPECT_EQ(shared.as_string(), std::string("n\0", 2));
-  EXPECT_EQ(form(document.as_block().values[3]), "ok");
+  EXPECT_EQ(form(document.as_block().values()[3]), "ok");
   EXPECT_TRUE(mend_document_text(document).empty());
 }
 
@@ -217,7 +217,7 @@ TEST(OutgoingText, EachOutputMendsTheDocumentAndWarnsOnce) {
     testing::OutputSession out(
         "section: s sub-section: people template: [id: none name: none] data: [id: 1 name: "
         "\"x\"]");
-    out.session.data.as_block().values[3] = Value::string(std::string("a\0b", 3));
+    out.session.data.as_block().values()[3] = Value::string(std::string("a\0b", 3));
     ASSERT_FALSE(json ? convert_data_to_json(out.session)
                       : data_to_sql(out.session, SqlMode::PlainText));
     const std::string& text = json ? out.session.json_data : out.session.full_plain_text_sql;

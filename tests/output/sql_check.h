@@ -63,8 +63,8 @@ inline std::string create_table_sql(const std::string& name,
   for (std::size_t c = 0; c < columns.size(); ++c) {
     Value sample;
     for (const auto& row : rows) {
-      if (row.is_block() && c < row.as_block().size() && !row.as_block().values[c].is_none()) {
-        sample = row.as_block().values[c];
+      if (row.is_block() && c < row.as_block().size() && !row.as_block().values()[c].is_none()) {
+        sample = row.as_block().values()[c];
         break;
       }
     }

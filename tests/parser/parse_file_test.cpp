@@ -93,11 +93,11 @@ TEST(ParseFileTest, SameContentIsNotParsedTwiceUntilTheChecksumIsReset) {
   ParserFixture f(numbers_case());
   EXPECT_FALSE(f.parse("<r><number>1</number></r>"));
   const std::string first = f.data_text();
-  f.session.data.as_block().values[1] = Value::string("changed");
+  f.session.data.as_block().values()[1] = Value::string("changed");
   f.out.clear();
   EXPECT_FALSE(f.parse("<r><number>1</number></r>", "copy.xml"));
   EXPECT_NE(f.out.text().find("[Warning] File already parsed!\n"), std::string::npos);
-  EXPECT_EQ(form(f.session.data.as_block().values[1]), "changed");
+  EXPECT_EQ(form(f.session.data.as_block().values()[1]), "changed");
 
   f.session.parser_state.file_checksum.reset();  // what every rule-file write does
   EXPECT_FALSE(f.parse("<r><number>1</number></r>"));
@@ -315,8 +315,8 @@ TEST(ParseFileTest, GrownInstancesOwnTheirDefaultTexts) {
   ParserFixture f(c);
   const auto lot_names = [&f] {
     std::vector<Value*> names;
-    for (auto& v : f.session.data.as_block().values) {
-      if (v.is_block()) names.push_back(&v.as_block().values[1]);
+    for (auto& v : f.session.data.as_block().values()) {
+      if (v.is_block()) names.push_back(&v.as_block().values()[1]);
     }
     return names;
   };
@@ -369,9 +369,9 @@ TEST(ParseFileTest, HeadPairsEqualTheRulesRunOneByOne) {
     ASSERT_FALSE(one_by_one.parse(xml));
     const Value every = fixture_detail::read_or_throw(k.every);
     const Value enumerate = fixture_detail::read_or_throw(k.enumerate);
-    for (const auto& name : every.as_block().values)
+    for (const auto& name : every.as_block().values())
       inject_tags(one_by_one.session, name, InjectMode::ToEachBelow);
-    for (const auto& name : enumerate.as_block().values) enumerate_data(one_by_one.session, name);
+    for (const auto& name : enumerate.as_block().values()) enumerate_data(one_by_one.session, name);
     EXPECT_EQ(f.data_text(), one_by_one.data_text());
     EXPECT_NE(f.data_text().find("item_number: 1"), std::string::npos);
   }
@@ -409,11 +409,11 @@ TEST(ParseFileTest, ChangeRulesEqualTheirWalksRunOneByOne) {
     ASSERT_FALSE(one_by_one.parse(xml));
     const std::string before = one_by_one.data_text();
     const Value every = fixture_detail::read_or_throw(k.every);
-    for (const auto& name : every.as_block().values)
+    for (const auto& name : every.as_block().values())
       inject_tags(one_by_one.session, name, InjectMode::ToEachBelow);
     enumerate_data(one_by_one.session, Value::word("item"));
     const Value changes = fixture_detail::read_or_throw(k.changes);
-    const auto& rules = changes.as_block().values;
+    const auto& rules = changes.as_block().values();
     for (std::size_t i = 0; i + 1 < rules.size(); i += 2)
       change_value_to_value(one_by_one.session, rules[i], rules[i + 1]);
     EXPECT_EQ(f.data_text(), one_by_one.data_text());

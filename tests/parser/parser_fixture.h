@@ -70,7 +70,7 @@ inline void replace_guid(Value& v, const std::string& guid) {
     return;
   }
   if (v.is_block()) {
-    for (auto& e : v.as_block().values) replace_guid(e, guid);
+    for (auto& e : v.as_block().values()) replace_guid(e, guid);
   }
 }
 
@@ -166,7 +166,7 @@ inline std::string layout(Value data) {
   std::function<void(Value&)> clear = [&](Value& v) {
     v.set_new_line(false);
     if (v.is_block()) {
-      for (auto& e : v.as_block().values) clear(e);
+      for (auto& e : v.as_block().values()) clear(e);
     }
   };
   clear(data);

@@ -90,7 +90,7 @@ TEST(JobPanels, ShowValuesSoThatStoringThemAgainKeepsThem) {
 Value without_new_lines(Value v) {
   v.set_new_line(false);
   if (v.is_block())
-    for (Value& item : v.as_block().values) item = without_new_lines(item);
+    for (Value& item : v.as_block().values()) item = without_new_lines(item);
   return v;
 }
 

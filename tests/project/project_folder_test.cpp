@@ -135,8 +135,8 @@ TEST_F(ProjectFolder, NewProjectReadsBackToTheDefaults) {
   Value where = lookup(job, "where-condition");
   ASSERT_TRUE(where.is_block());
   ASSERT_EQ(where.as_block().size(), 1u);
-  EXPECT_TRUE(where.as_block().values[0].is_block());
-  EXPECT_TRUE(where.as_block().values[0].as_block().empty());
+  EXPECT_TRUE(where.as_block().values()[0].is_block());
+  EXPECT_TRUE(where.as_block().values()[0].as_block().empty());
 
   session.project_state.grow_rules = Value::none();
   ASSERT_FALSE(load_data_templates(session));

@@ -148,7 +148,7 @@ TEST_F(RuleFiles, ASectionAddedFromTheWindowGetsTheInjectionKeysOnLinesOfTheirOw
 
   Value injection = section(RuleFile::Injection, "X");
   ASSERT_TRUE(injection.is_block());
-  const auto& values = injection.as_block().values;
+  const auto& values = injection.as_block().values();
   ASSERT_EQ(values.size(), 6u);
   const char* keys[] = {"enumerate-nodes", "inject-tag-to-every-children",
                         "injection-tag-and-recipients"};
@@ -200,15 +200,15 @@ TEST_F(RuleFiles, FillingASectionReplacesItsContent) {
 
   Value filled = section(RuleFile::DbConstraints, "A");
   EXPECT_TRUE(equal(filled, content));
-  EXPECT_TRUE(filled.as_block().values[0].new_line());
-  EXPECT_TRUE(filled.as_block().values[2].new_line());
+  EXPECT_TRUE(filled.as_block().values()[0].new_line());
+  EXPECT_TRUE(filled.as_block().values()[2].new_line());
   EXPECT_TRUE(section(RuleFile::DbConstraints, "B").is_block());
   // The complex-extract rules keep the content's own layout.
-  EXPECT_FALSE(section(RuleFile::ComplexExtract, "A").as_block().values[2].new_line());
+  EXPECT_FALSE(section(RuleFile::ComplexExtract, "A").as_block().values()[2].new_line());
   // The matching rules generator only empties the section.
   EXPECT_TRUE(section(RuleFile::TagsMatching, "A").as_map().empty());
   // The caller's content is not changed.
-  EXPECT_FALSE(content.as_block().values[2].new_line());
+  EXPECT_FALSE(content.as_block().values()[2].new_line());
 }
 
 TEST_F(RuleFiles, InjectionRecipientsAreLaidOutOnePairPerLine) {
@@ -219,9 +219,9 @@ TEST_F(RuleFiles, InjectionRecipientsAreLaidOutOnePairPerLine) {
   EXPECT_FALSE(injection_rules_generator(session, "demo", Value::word("S"), content));
   Value recipients = lookup(section(RuleFile::Injection, "S"), "injection-tag-and-recipients");
   ASSERT_TRUE(recipients.is_block());
-  EXPECT_TRUE(recipients.as_block().values[0].new_line());
-  EXPECT_FALSE(recipients.as_block().values[1].new_line());
-  EXPECT_TRUE(recipients.as_block().values[2].new_line());
+  EXPECT_TRUE(recipients.as_block().values()[0].new_line());
+  EXPECT_FALSE(recipients.as_block().values()[1].new_line());
+  EXPECT_TRUE(recipients.as_block().values()[2].new_line());
 }
 
 TEST_F(RuleFiles, PreventOverwriteLeavesAnExistingSectionAndItsFileUntouched) {

@@ -104,7 +104,7 @@ TEST(NotationMarks, EveryNthValue) {
   Value block = read_ok("[a: 1 b: 2 c: 3]");
   auto flags = [&] {
     std::vector<bool> out;
-    for (const auto& v : block.as_block().values) out.push_back(v.new_line());
+    for (const auto& v : block.as_block().values()) out.push_back(v.new_line());
     return out;
   };
   mark_new_lines(block.as_block(), 2);

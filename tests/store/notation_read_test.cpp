@@ -95,7 +95,7 @@ TEST(NotationRead, KindsAndContent) {
 
   Value path = read_ok("a/2/(x)");
   ASSERT_TRUE(path.is(Kind::Path));
-  const auto& parts = path.as_block().values;
+  const auto& parts = path.as_block().values();
   ASSERT_EQ(parts.size(), 3u);
   EXPECT_TRUE(parts[0].is_word());
   EXPECT_TRUE(parts[1].is_integer());
@@ -123,16 +123,16 @@ TEST(NotationRead, OneValueIsItselfSeveralAreABlock) {
   Value one = read_ok("[a b c]\n");
   ASSERT_TRUE(one.is_block());
   EXPECT_EQ(one.as_block().size(), 3u);
-  EXPECT_TRUE(one.as_block().values[0].is_word());
+  EXPECT_TRUE(one.as_block().values()[0].is_word());
 
   Value two = read_ok("[a b c]\n[d e f]\n");
   ASSERT_EQ(two.as_block().size(), 2u);
-  EXPECT_TRUE(two.as_block().values[1].is_block());
+  EXPECT_TRUE(two.as_block().values()[1].is_block());
 
   ReadResult as_block = read_as_block("[a b c]");
   ASSERT_TRUE(as_block.ok());
   ASSERT_EQ(as_block.value.as_block().size(), 1u);
-  EXPECT_TRUE(as_block.value.as_block().values[0].is_block());
+  EXPECT_TRUE(as_block.value.as_block().values()[0].is_block());
   EXPECT_EQ(read_as_block("x").value.as_block().size(), 1u);
   EXPECT_TRUE(read_as_block("").value.as_block().empty());
 }
@@ -141,18 +141,18 @@ TEST(NotationRead, OneValueIsItselfSeveralAreABlock) {
 // nested block does not mark the value after that block.
 TEST(NotationRead, NewLineFlags) {
   Value v = read_ok("a [b\n c\n] d\n e ; comment\n f\n\n\n g");
-  const auto& top = v.as_block().values;
+  const auto& top = v.as_block().values();
   ASSERT_EQ(top.size(), 6u);
   std::vector<bool> flags;
   for (const auto& item : top) flags.push_back(item.new_line());
   EXPECT_EQ(flags, (std::vector<bool>{false, false, false, true, true, true}));
-  const auto& inner = top[1].as_block().values;
+  const auto& inner = top[1].as_block().values();
   EXPECT_FALSE(inner[0].new_line());
   EXPECT_TRUE(inner[1].new_line());
 
   EXPECT_FALSE(read_ok("\n[a]").new_line());  // a lone value carries no mark
-  EXPECT_TRUE(read_as_block("\na").value.as_block().values[0].new_line());
-  EXPECT_TRUE(read_ok("a\r\nb").as_block().values[1].new_line());
+  EXPECT_TRUE(read_as_block("\na").value.as_block().values()[0].new_line());
+  EXPECT_TRUE(read_ok("a\r\nb").as_block().values()[1].new_line());
 }
 
 struct ErrorCase {

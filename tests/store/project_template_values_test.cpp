@@ -15,7 +15,7 @@ Value kv(std::vector<std::pair<std::string, Value>> pairs) {
 }
 
 const Value& after(const Value& block, std::string_view key) {
-  const auto& values = block.as_block().values;
+  const auto& values = block.as_block().values();
   for (std::size_t i = 0; i + 1 < values.size(); ++i)
     if (values[i].is_set_word() && equal_ignoring_case(values[i].spelling(), key))
       return values[i + 1];
@@ -30,7 +30,7 @@ TEST(SetAllValuesToNoneForData, KeepsTagAndIssueKeysAtAnyDepthAndResetsTheRest) 
                    {"name", Value::string("x")},
                    {"when", Value::date(Date{2024, 1, 31})},
                    {"lines", line}});
-  tmpl.as_block().values[5].set_new_line(true);  // "name" begins a line
+  tmpl.as_block().values()[5].set_new_line(true);  // "name" begins a line
 
   Value out = set_all_values_to_none_for_data(tmpl);
 
@@ -44,8 +44,8 @@ TEST(SetAllValuesToNoneForData, KeepsTagAndIssueKeysAtAnyDepthAndResetsTheRest) 
   EXPECT_TRUE(strict_equal(after(lines, "id"), Value::string("7")));
   EXPECT_TRUE(after(lines, "price").is_none());
   EXPECT_TRUE(strict_equal(after(lines, "tag"), Value::string("line")));
-  EXPECT_TRUE(out.as_block().values[4].is_set_word());
-  EXPECT_TRUE(out.as_block().values[5].new_line());
+  EXPECT_TRUE(out.as_block().values()[4].is_set_word());
+  EXPECT_TRUE(out.as_block().values()[5].new_line());
 
   // The template itself is left as it was.
   EXPECT_TRUE(strict_equal(after(tmpl, "name"), Value::string("x")));
@@ -65,7 +65,7 @@ TEST(SetAllValuesToNoneForData, WalksBlocksOfNodeInstances) {
   Value tmpl = kv(
       {{"items", Value::block({kv({{"a", Value::integer(1)}}), kv({{"a", Value::integer(2)}})})}});
   Value out = set_all_values_to_none_for_data(tmpl);
-  const auto& items = after(out, "items").as_block().values;
+  const auto& items = after(out, "items").as_block().values();
   ASSERT_EQ(items.size(), 2u);
   EXPECT_TRUE(after(items[0], "a").is_none());
   EXPECT_TRUE(after(items[1], "a").is_none());

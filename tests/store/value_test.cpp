@@ -37,8 +37,8 @@ TEST(ValueTest, CopyIsShallowDeepCopyIsNot) {
   Value shallow = copy(outer);
   Value deep = deep_copy(outer);
   inner.as_block().push_back(Value::integer(2));
-  EXPECT_EQ(shallow.as_block().values[0].as_block().size(), 2u);
-  EXPECT_EQ(deep.as_block().values[0].as_block().size(), 1u);
+  EXPECT_EQ(shallow.as_block().values()[0].as_block().size(), 2u);
+  EXPECT_EQ(deep.as_block().values()[0].as_block().size(), 1u);
 }
 
 // Copies, moves and assignments between every pair of payload forms (inline and behind the
@@ -76,10 +76,10 @@ TEST(ValueTest, CopiesMovesAndAssignmentsKeepEveryPayload) {
   }
   // The block held only by the value is replaced by one of its own elements.
   Value outer = Value::block({Value::block({Value::string("inner")})});
-  outer = outer.as_block().values[0];
+  outer = outer.as_block().values()[0];
   EXPECT_EQ(write(outer), "[\"inner\"]");
   Value again = Value::block({Value::string("kept")});
-  again = std::move(again.as_block().values[0]);
+  again = std::move(again.as_block().values()[0]);
   EXPECT_EQ(again.text(), "kept");
 }
 

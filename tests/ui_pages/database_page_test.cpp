@@ -47,8 +47,10 @@ TEST(DatabasePage, ShowsTheJobAndSavesWhatIsEditedOnIt) {
     return write(demo.session.parser_state.selected_where_condition_content);
   };
   const auto block = [&](std::size_t i) {
-    return write(
-        lookup(demo.session.project_state.job_content, "where-condition").as_block().values.at(i));
+    return write(lookup(demo.session.project_state.job_content, "where-condition")
+                     .as_block()
+                     .values()
+                     .at(i));
   };
 
   // A second sub-configuration, filled and made active.
@@ -86,7 +88,7 @@ TEST(DatabasePage, ShowsTheJobAndSavesWhatIsEditedOnIt) {
   EXPECT_EQ(lookup(job, "xml-table-name").as_string(), "queue");
   EXPECT_EQ(lookup(job, "limit").as_integer(), 25);
   EXPECT_EQ(lookup(job, "order_by").as_string(), "created_at DESC");
-  Value second_block = lookup(job, "where-condition").as_block().values.at(1);
+  Value second_block = lookup(job, "where-condition").as_block().values().at(1);
   EXPECT_EQ(write(lookup(second_block, "created")), "[\"2024-01-01\" \"2024-01-31\"]");
 
   // A refused field says why on the message line and writes nothing.

@@ -52,9 +52,9 @@ void mark_keys(const Value& v) {
   if (!v.is_block()) return;
   Block& block = v.as_block();
   bool pairs = block.size() % 2 == 0 && !block.empty();
-  for (std::size_t i = 0; pairs && i < block.size(); i += 2) pairs = block.values[i].has_symbol();
+  for (std::size_t i = 0; pairs && i < block.size(); i += 2) pairs = block.values()[i].has_symbol();
   if (pairs) mark_new_lines(block, 2);
-  for (const Value& inner : block.values) mark_keys(inner);
+  for (const Value& inner : block.values()) mark_keys(inner);
 }
 
 // After the templates were saved: the section selection is cleared and, when a project file was

@@ -215,7 +215,7 @@ void RulesPage::build_matching_keys() {
     list->setAccessibleName("Chains of " + q(form(key)));
     list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     if (chains.is_block())
-      for (const Value& chain : chains.as_block().values) list->addItem(q(form(chain)));
+      for (const Value& chain : chains.as_block().values()) list->addItem(q(form(chain)));
     list->setFixedHeight(std::min(6, std::max(1, list->count())) * 22 + 8);
     auto* remove = new QPushButton("Remove selected");
     remove->setAccessibleName("Remove the selected chain of " + q(form(key)));
@@ -229,7 +229,7 @@ void RulesPage::build_matching_keys() {
           session_.parser_state.alias_section_name);
       Value chains_now = lookup(section_rules, held_key);
       if (chains_now.is_block() && static_cast<std::size_t>(row) < chains_now.as_block().size()) {
-        auto& values = chains_now.as_block().values;
+        auto& values = chains_now.as_block().values();
         values.erase(values.begin() + row);
       }
       delete list->takeItem(row);
@@ -390,7 +390,7 @@ void RulesPage::build_section_panels(Editor e) {
       for (const CastingRow& row : tag_casting_rows()) {
         const Value pair = lookup(section_rules, row.key);
         Value tags;
-        if (pair.is_block() && pair.as_block().size() >= 2) tags = pair.as_block().values[1];
+        if (pair.is_block() && pair.as_block().size() >= 2) tags = pair.as_block().values()[1];
         const int r = next_row(grid);
         auto* key = field(row.key, "key");
         key->setEnabled(false);

@@ -71,7 +71,7 @@ class Flattener {
       if (!failure) failure = walk(value, value_alone);
       // Its rows are made: its values go now rather than with the whole document, so the
       // document and its rows are not held at their full size together.
-      if (!failure && value_alone) std::vector<Value>().swap(value.as_block().values());
+      if (!failure && value_alone) value.as_block().clear_all();
     });
     return failure;
   }

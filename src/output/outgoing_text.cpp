@@ -128,6 +128,11 @@ std::vector<std::string> mend_document_text(Value& document) {
     pending.pop_back();
     if (container.is_map()) {
       for (Map::Entry& entry : container.as_map().entries()) visit(entry.value, &entry.key);
+    } else if (container.is_block() && container.as_block().has_shape()) {
+      // Its keys are words, which need no mending.
+      Block& block = container.as_block();
+      for (std::size_t i = 0; i + 1 < block.size(); i += 2)
+        visit(block.value_after(i), &block.at(i));
     } else if (container.is_block()) {
       std::vector<Value>& values = container.as_block().values();
       for (std::size_t i = 0; i < values.size(); ++i) {

@@ -127,12 +127,12 @@ bool awaits_touch(const Value& k, const Value& v) {
 
 // Indexes the pairs of a node's block; child blocks become child nodes.
 void index_block(Node& node, KeyTable& table) {
-  const auto& values = node.block->values();
+  const Block& block = *node.block;
   // A new instance's slots are mostly unfilled: one allocation for them, not one per doubling.
-  node.open.reserve(values.size() / 2);
-  for (std::uint32_t i = 0; i + 1 < values.size(); i += 2) {
-    const Value& k = values[i];
-    const Value& v = values[i + 1];
+  node.open.reserve(block.size() / 2);
+  for (std::uint32_t i = 0; i + 1 < block.size(); i += 2) {
+    const Value& k = block.at(i);
+    const Value& v = block.at(i + 1);
     if (v.is_block()) {
       auto child = std::make_unique<Node>();
       child->block = v.block_ptr();
@@ -174,7 +174,7 @@ Node* child_node(Node& parent, std::uint32_t ordinal, KeyTable& table) {
   if (!slot) {
     auto child = std::make_unique<Node>();
     child->element = parent.child_elements[ordinal];
-    child->block = parent.block->values()[child->element].block_ptr();
+    child->block = parent.block->at(child->element).block_ptr();
     child->parent = &parent;
     child->ordinal = ordinal;
     index_block(*child, table);
@@ -184,15 +184,16 @@ Node* child_node(Node& parent, std::uint32_t ordinal, KeyTable& table) {
 }
 
 void touch_key(Node& node, std::uint32_t element, const std::string& guid) {
-  auto& values = node.block->values();
-  Value& k = values[element];
-  Value& v = values[element + 1];
+  Block& block = *node.block;
+  Value& v = block.value_after(element);
   if (is_guid_marker(v)) {
     const bool nl = v.new_line();
     v = Value::string(guid);
     v.set_new_line(nl);
   }
-  if (key_has_marker(k)) {
+  if (key_has_marker(block.at(element))) {
+    // A key of its own: the block keeps its keys itself from now on.
+    Value& k = block.values()[element];
     const bool nl = k.new_line();
     k = Value::set_word(unmarked_name(k.spelling()));
     k.set_new_line(nl);
@@ -338,14 +339,13 @@ DataIndex::InstanceSlots DataIndex::slots_of(const std::vector<Value>& scalar_pa
 
 DataIndex::Node* DataIndex::append_instance(Node* parent, Value key, Value instance,
                                             const InstanceSlots* slots) {
-  auto& values = parent->block->values();
-  values.push_back(std::move(key));
+  Block& block = *parent->block;
   auto child = std::make_unique<Node>();
   child->block = instance.block_ptr();
-  values.push_back(std::move(instance));
+  block.push_pair(std::move(key), std::move(instance));
   child->parent = parent;
   child->ordinal = static_cast<std::uint32_t>(parent->children.size());
-  child->element = static_cast<std::uint32_t>(values.size() - 1);
+  child->element = static_cast<std::uint32_t>(block.size() - 1);
   if (slots) {
     // The same as index_block on the instance's pairs, in the same order.
     child->open = slots->open;
@@ -396,7 +396,7 @@ bool DataIndex::place(Node* scope, std::uint32_t key, const Value& value, const 
   for (auto p = pending.begin(); p != cut; ++p) touch_key(*target, *p, guid);
   pending.erase(pending.begin(), cut);
 
-  Value& slot = target->block->values()[element + 1];
+  Value& slot = target->block->value_after(element);
   const bool nl = slot.new_line();
   if (arena && goes_to_arena(value)) {
     slot = kept_in_arena(arena, value);

@@ -99,7 +99,7 @@ bool grow_data_by_node_name(Session& session, const Value& node_name) {
     if (!first) continue;
     const int position = first->tags_before + 2 * rt.metrics.count_for_level(level);
     const bool is_block = position >= 1 && static_cast<std::size_t>(position) <= block->size() &&
-                          block->values()[position - 1].is_block();
+                          block->at(position - 1).is_block();
     if (!is_block) {
       report_growth_problem(session, *node,
                             "position " + std::to_string(position) + " at level " +
@@ -109,7 +109,7 @@ bool grow_data_by_node_name(Session& session, const Value& node_name) {
       return false;
     }
     path.push_back(position);
-    block = &block->values()[position - 1].as_block();
+    block = &block->at(position - 1).as_block();
     insertion = insertion ? rt.data_index.child_at(insertion, position) : nullptr;
   }
   for (auto& r : rt.metrics.records()) {
@@ -124,9 +124,7 @@ bool grow_data_by_node_name(Session& session, const Value& node_name) {
     if (!node->instance_slots) node->instance_slots = DataIndex::slots_of(node->prototype);
     rt.data_index.append_instance(insertion, std::move(key), instance, &*node->instance_slots);
   } else {
-    auto& values = block->values();
-    values.push_back(std::move(key));
-    values.push_back(instance);
+    block->push_pair(std::move(key), instance);
   }
   ++node->count;
   path.push_back(static_cast<int>(block->size()));
@@ -142,7 +140,7 @@ Value path_to_latest_block_in_data(Session& session) {
     if (!block.is_block() || position < 1 ||
         static_cast<std::size_t>(position) > block.as_block().size())
       return Value();
-    block = block.as_block().values()[position - 1];
+    block = block.as_block().at(position - 1);
   }
   return block.is_block() ? block : Value();
 }

@@ -15,7 +15,7 @@ namespace {
 
 bool has_scalar_field(const Block& b) {
   for (std::size_t i = 1; i < b.size(); i += 2) {
-    if (!b.values()[i].is_block()) return true;
+    if (!b.at(i).is_block()) return true;
   }
   return false;
 }
@@ -68,8 +68,11 @@ class KeyName {
 // Puts a pair at the head of a block. The block grows by exactly the pair: an insertion into a
 // full vector would double its capacity, and every instance of a large document takes one.
 void insert_pair_at_head(Block& b, Value key, Value value) {
-  if (b.values().capacity() < b.values().size() + 2) b.values().reserve(b.values().size() + 2);
-  b.values().insert(b.values().begin(), {std::move(key), std::move(value)});
+  std::vector<Value> pair;
+  pair.reserve(2);
+  pair.push_back(std::move(key));
+  pair.push_back(std::move(value));
+  b.insert_pairs_first(pair);
 }
 
 // The walks below go depth-first through key/value blocks; a child block is changed in place
@@ -114,8 +117,8 @@ struct InjectWalk {
 
   void walk(Block& block) {
     for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
-      const Value& k = block.values()[i];
-      const Value& v = block.values()[i + 1];
+      const Value& k = block.at(i);
+      const Value& v = block.at(i + 1);
       if (!v.is_block()) {
         if (name.matches(k)) {
           if (v.is_none()) {
@@ -156,9 +159,9 @@ struct EnumerateWalk {
 
   void walk(Block& block) {
     for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
-      const Value& v = block.values()[i + 1];
+      const Value& v = block.at(i + 1);
       if (!v.is_block()) continue;
-      if (name.matches(block.values()[i])) {
+      if (name.matches(block.at(i))) {
         insert_pair_at_head(v.as_block(), number_key, Value::integer(counter));
         ++counter;
       } else {
@@ -225,6 +228,7 @@ struct HeadPairsWalk {
   std::vector<Enumeration> enumerations;
   const Value number_key = Value::set_word("item_number");
   std::vector<Value> head;
+  std::vector<Value> ordered;  // `head` in the order it goes into the block
   // The change rules, applied in rule order to every scalar pair once the injections have read
   // it, as their walks after this one would (see changes_combinable).
   std::vector<ValueChange> changes;
@@ -263,8 +267,8 @@ struct HeadPairsWalk {
 
   void walk(Block& block) {
     for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
-      const Value& k = block.values()[i];
-      Value& v = block.values()[i + 1];
+      const Value& k = block.at(i);
+      Value& v = block.value_after(i);
       if (!v.is_block()) {
         if (!watches(k)) continue;
         for (auto& s : injections) {
@@ -302,10 +306,9 @@ struct HeadPairsWalk {
       if (!head.empty()) {
         // The pair put last goes first: `head` holds the pairs value first, in walk order, so
         // it goes in from its end.
-        if (b.values().capacity() < b.values().size() + head.size())
-          b.values().reserve(b.values().size() + head.size());
-        b.values().insert(b.values().begin(), std::make_move_iterator(head.rbegin()),
-                          std::make_move_iterator(head.rend()));
+        ordered.clear();
+        for (std::size_t j = head.size(); j-- > 0;) ordered.push_back(std::move(head[j]));
+        b.insert_pairs_first(ordered);
       }
       walk(b);
     }
@@ -319,13 +322,13 @@ struct ChangeWalk {
 
   void walk(Block& block) {
     for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
-      Value& v = block.values()[i + 1];
+      Value& v = block.value_after(i);
       if (v.is_block()) {
-        current_node = &block.values()[i];
+        current_node = &block.at(i);
         walk(v.as_block());
         continue;
       }
-      change.apply(block.values()[i], v, current_node);
+      change.apply(block.at(i), v, current_node);
     }
   }
 };

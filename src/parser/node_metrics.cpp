@@ -58,7 +58,9 @@ NodeMetrics NodeMetrics::of_template(const Value& subsection_template) {
                                               {},
                                               {},
                                               false,
-                                              std::nullopt});
+                                              std::nullopt,
+                                              {},
+                                              {}});
       }
       walk(v, level + 1);
     });
@@ -185,7 +187,29 @@ Value new_instance(NodeMetric& node, std::size_t room_for_pairs) {
       if (copied_on_its_own(node.prototype[i])) node.owned.push_back(i);
     }
     node.instance_slots.reset();
+    node.shape = ShapePtr();
+    node.prototype_values.clear();
+    bool shareable = true;
+    std::vector<Value> keys;
+    for (std::size_t i = 0; i + 1 < node.prototype.size(); i += 2) {
+      shareable = shareable && BlockShape::shareable(node.prototype[i]);
+      keys.push_back(node.prototype[i]);
+      node.prototype_values.push_back(node.prototype[i + 1]);
+    }
+    // A prototype without scalars (a list of instances) has nothing to share.
+    if (shareable && !keys.empty() && node.prototype.size() % 2 == 0) {
+      node.shape = ShapePtr::make(std::move(keys));
+    } else {
+      node.prototype_values.clear();
+    }
     node.prototype_made = true;
+  }
+  if (node.shape) {
+    std::vector<Value> values;
+    values.reserve(node.prototype_values.size() + room_for_pairs);
+    values.assign(node.prototype_values.begin(), node.prototype_values.end());
+    for (const std::size_t i : node.owned) values[i / 2] = copy(node.prototype[i]);
+    return Value::block(BlockPtr::make(node.shape, std::move(values)));
   }
   std::vector<Value> pairs;
   pairs.reserve(node.prototype.size() + 2 * room_for_pairs);

@@ -38,6 +38,10 @@ struct NodeMetric {
   bool prototype_made = false;
   // What the fill index finds in the prototype's pairs; made with the first instance indexed.
   std::optional<DataIndex::InstanceSlots> instance_slots;
+  // The prototype's keys as a shape every instance shares, and its values (null and empty when
+  // a key cannot be shared: then each instance holds its keys).
+  ShapePtr shape;
+  std::vector<Value> prototype_values;
 };
 
 class NodeMetrics {

@@ -593,7 +593,7 @@ bool equal_impl(const Value& a, const Value& b, bool strict);
 bool blocks_equal(const Block& a, const Block& b, bool strict) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (!equal_impl(a.values()[i], b.values()[i], strict)) return false;
+    if (!equal_impl(a.at(i), b.at(i), strict)) return false;
   return true;
 }
 
@@ -669,6 +669,12 @@ bool strict_equal(const Value& a, const Value& b) {
 // ---- copies
 
 Value copy(const Value& v) {
+  if (v.is_block()) {
+    // A block with a shape stays one: the copy shares its keys.
+    Value fresh = Value::block(BlockPtr::make(v.as_block()));
+    fresh.set_new_line(v.new_line());
+    return fresh;
+  }
   if (v.is_series_of_values()) {
     Value fresh = Value::block(v.as_block().values());
     if (v.is(Kind::Paren)) fresh = Value::paren(v.as_block().values());
@@ -692,6 +698,15 @@ Value copy(const Value& v) {
 }
 
 Value deep_copy(const Value& v) {
+  if (v.is_block() && v.as_block().has_shape()) {
+    const Block& block = v.as_block();
+    std::vector<Value> pair_values;
+    pair_values.reserve(block.size() / 2);
+    for (std::size_t i = 1; i < block.size(); i += 2) pair_values.push_back(deep_copy(block.at(i)));
+    Value out = Value::block(BlockPtr::make(block.shape(), std::move(pair_values)));
+    out.set_new_line(v.new_line());
+    return out;
+  }
   if (v.is_series_of_values()) {
     std::vector<Value> values;
     values.reserve(v.as_block().size());

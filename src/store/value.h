@@ -456,21 +456,94 @@ class Value {
   void own_text() const;
 };
 
+class BlockShape;
+using ShapePtr = SharedPayload<BlockShape>;
+
+// The keys that many blocks of pairs share in the same order: the instances of one node of a
+// document. A block with a shape holds only its pairs' values, half of its elements.
+class BlockShape {
+ public:
+  explicit BlockShape(std::vector<Value> keys, int appended = 0)
+      : keys_(std::move(keys)), appended_(appended) {}
+  const std::vector<Value>& keys() const { return keys_; }
+  // The shape with `key` after these keys, or with `first` (keys) before them; each made once
+  // and then found again, so blocks that grew alike keep sharing one shape. Null when a key is
+  // not a plain word kind (such blocks keep their keys themselves).
+  ShapePtr with_key_appended(const Value& key) const;
+  ShapePtr with_keys_first(const std::vector<Value>& first) const;
+  // Whether a key can be shared: one that carries a symbol (compared by identity).
+  static bool shareable(const Value& key) { return key.has_symbol(); }
+
+ private:
+  struct Successor {
+    std::vector<Value> keys;  // what was appended (one key) or put first
+    bool appended;
+    ShapePtr shape;
+  };
+  // A block that keeps growing by pairs (a list of instances) keeps its keys itself: each
+  // step would be a shape of its own. Past this many appended keys, with_key_appended says no.
+  static constexpr int kMostAppended = 4;
+  std::vector<Value> keys_;
+  int appended_ = 0;  // keys appended since the shape a block was made with
+  // Shapes are made and used by one parse on one thread.
+  mutable std::vector<Successor> successors_;
+};
+
 // An ordered sequence of values. Positions in the operations below are 1-based, as in the
-// notation; the vector itself is 0-based.
+// notation; the vector itself is 0-based. A block made from a shape keeps its keys there until
+// its elements are asked for as a vector (values()); the element and pair operations below
+// work on either form without changing it.
 class Block {
  public:
   Block() = default;
   explicit Block(std::vector<Value> v) : values_(std::move(v)) {}
+  // Pairs whose keys are the shape's and whose values are `pair_values`, one per key.
+  Block(ShapePtr shape, std::vector<Value> pair_values)
+      : values_(std::move(pair_values)), shape_(std::move(shape)) {}
 
-  std::vector<Value>& values() { return values_; }
-  const std::vector<Value>& values() const { return values_; }
-  std::size_t size() const { return values_.size(); }
+  // The elements as a vector; a block with a shape first takes its keys in (for good).
+  std::vector<Value>& values() {
+    if (shape_) [[unlikely]]
+      take_keys_in();
+    return values_;
+  }
+  const std::vector<Value>& values() const {
+    if (shape_) [[unlikely]]
+      take_keys_in();
+    return values_;
+  }
+  std::size_t size() const { return shape_ ? 2 * values_.size() : values_.size(); }
   bool empty() const { return values_.empty(); }
-  void push_back(Value v) { values_.push_back(std::move(v)); }
+  void push_back(Value v) { values().push_back(std::move(v)); }
+
+  bool has_shape() const { return static_cast<bool>(shape_); }
+  const ShapePtr& shape() const { return shape_; }
+  // Element i (0-based, < size()), in either form.
+  const Value& at(std::size_t i) const {
+    if (!shape_) return values_[i];
+    return (i & 1) ? values_[i >> 1] : shape_->keys()[i >> 1];
+  }
+  // The value of the pair whose key is element i (i even, i + 1 < size()), to change in place.
+  Value& value_after(std::size_t i) { return shape_ ? values_[i >> 1] : values_[i + 1]; }
+  // Room for `pairs` more pairs.
+  void reserve_pairs(std::size_t pairs) {
+    values_.reserve((shape_ ? 1 : 2) * pairs + values_.size());
+  }
+  // Appends the pair (key, value).
+  void push_pair(Value key, Value value);
+  // Puts pairs (key, value, key, value ...) before the first element, moving them out of
+  // `pairs`. The block grows by exactly what it takes.
+  void insert_pairs_first(std::vector<Value>& pairs);
+  // Drops every element and the shape.
+  void clear_all() {
+    std::vector<Value>().swap(values_);
+    shape_ = ShapePtr();
+  }
 
  private:
-  std::vector<Value> values_;
+  void take_keys_in() const;
+  mutable std::vector<Value> values_;
+  mutable ShapePtr shape_;
 };
 
 // Unique keys (words, kept as words, or strings) in insertion order, indexed by folded spelling.
@@ -531,9 +604,8 @@ void for_each_member(const Value& container, Visit&& visit) {
     return;
   }
   if (!container.is_block()) return;
-  std::vector<Value>& values = container.as_block().values();
-  for (std::size_t i = 0; i + 1 < values.size(); i += 2)
-    visit(std::as_const(values[i]), values[i + 1]);
+  Block& block = container.as_block();
+  for (std::size_t i = 0; i + 1 < block.size(); i += 2) visit(block.at(i), block.value_after(i));
 }
 
 // Relaxed equality: strings and words compare without regard to letter case, the word kinds

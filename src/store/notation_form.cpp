@@ -11,9 +11,9 @@ namespace {
 void form_into(std::string& out, const Value& v);
 
 void form_parts(std::string& out, const Block& block, char separator) {
-  for (std::size_t i = 0; i < block.values().size(); ++i) {
+  for (std::size_t i = 0; i < block.size(); ++i) {
     if (i > 0) out += separator;
-    form_into(out, block.values()[i]);
+    form_into(out, block.at(i));
   }
 }
 

@@ -264,8 +264,8 @@ class Writer {
   // Returns whether any value was marked.
   bool values(const Block& block, int depth, bool first_separated) {
     bool any_marked = false;
-    for (std::size_t i = 0; i < block.values().size(); ++i) {
-      const Value& item = block.values()[i];
+    for (std::size_t i = 0; i < block.size(); ++i) {
+      const Value& item = block.at(i);
       if (item.new_line()) {
         any_marked = true;
         out += '\n';

@@ -1,5 +1,6 @@
 // Blocks whose keys a shape holds: the shapes' successors and the block operations that keep a
 // block in that form.
+#include <cstddef>
 #include <iterator>
 #include <utility>
 
@@ -14,6 +15,27 @@ namespace {
 bool same_key(const Value& a, const Value& b) {
   return a.kind() == b.kind() && a.new_line() == b.new_line() && &a.symbol() == &b.symbol();
 }
+
+// The values of pairs laid out key, value, key, value ...: every second element.
+struct PairValues {
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = Value;
+  using difference_type = std::ptrdiff_t;
+  using pointer = Value*;
+  using reference = Value&;
+  Value* at;
+  Value& operator*() const { return *at; }
+  PairValues& operator++() {
+    at += 2;
+    return *this;
+  }
+  PairValues operator++(int) {
+    PairValues before = *this;
+    at += 2;
+    return before;
+  }
+  bool operator==(const PairValues&) const = default;
+};
 
 bool all_shareable(const std::vector<Value>& pairs) {
   for (std::size_t i = 0; i < pairs.size(); i += 2) {
@@ -88,8 +110,8 @@ void Block::insert_pairs_first(std::vector<Value>& pairs) {
       // The block grows by exactly its new values: an insertion into a full vector would double
       // its capacity, and every instance of a large document takes one.
       if (values_.capacity() < values_.size() + count) values_.reserve(values_.size() + count);
-      values_.insert(values_.begin(), count, Value());
-      for (std::size_t i = 0; i < count; ++i) values_[i] = std::move(pairs[2 * i + 1]);
+      values_.insert(values_.begin(), std::make_move_iterator(PairValues{pairs.data() + 1}),
+                     std::make_move_iterator(PairValues{pairs.data() + 1 + pairs.size()}));
       shape_ = std::move(next);
       return;
     }

@@ -466,11 +466,12 @@ class BlockShape {
   explicit BlockShape(std::vector<Value> keys, int appended = 0)
       : keys_(std::move(keys)), appended_(appended) {}
   const std::vector<Value>& keys() const { return keys_; }
-  // The shape with `key` after these keys, or with `first` (keys) before them; each made once
-  // and then found again, so blocks that grew alike keep sharing one shape. Null when a key is
-  // not a plain word kind (such blocks keep their keys themselves).
+  // The shape with `key` after these keys, or with the keys of `pairs` (key, value, key, value
+  // ...) before them; each made once and then found again, so blocks that grew alike keep
+  // sharing one shape. Null when a key cannot be shared, or past kMostAppended appended keys:
+  // such a block keeps its keys itself.
   ShapePtr with_key_appended(const Value& key) const;
-  ShapePtr with_keys_first(const std::vector<Value>& first) const;
+  ShapePtr with_keys_first(const std::vector<Value>& pairs) const;
   // Whether a key can be shared: one that carries a symbol (compared by identity).
   static bool shareable(const Value& key) { return key.has_symbol(); }
 
@@ -525,10 +526,6 @@ class Block {
   }
   // The value of the pair whose key is element i (i even, i + 1 < size()), to change in place.
   Value& value_after(std::size_t i) { return shape_ ? values_[i >> 1] : values_[i + 1]; }
-  // Room for `pairs` more pairs.
-  void reserve_pairs(std::size_t pairs) {
-    values_.reserve((shape_ ? 1 : 2) * pairs + values_.size());
-  }
   // Appends the pair (key, value).
   void push_pair(Value key, Value value);
   // Puts pairs (key, value, key, value ...) before the first element, moving them out of

@@ -59,14 +59,18 @@ ShapePtr BlockShape::with_key_appended(const Value& key) const {
 }
 
 ShapePtr BlockShape::with_keys_first(const std::vector<Value>& pairs) const {
-  if (!all_shareable(pairs)) return ShapePtr();
   const std::size_t count = (pairs.size() + 1) / 2;
+  // A successor's keys are shareable (same_key compares kinds first), so one that matches
+  // answers without a check of them.
   for (const Successor& s : successors_) {
     if (s.appended || s.keys.size() != count) continue;
     bool same = true;
-    for (std::size_t i = 0; same && i < count; ++i) same = same_key(s.keys[i], pairs[2 * i]);
+    for (std::size_t i = 0; same && i < count; ++i) {
+      same = same_key(s.keys[i], pairs[2 * i]);
+    }
     if (same) return s.shape;
   }
+  if (!all_shareable(pairs)) return ShapePtr();
   std::vector<Value> first;
   first.reserve(count);
   for (std::size_t i = 0; i < pairs.size(); i += 2) first.push_back(pairs[i]);

@@ -16,7 +16,8 @@ bool same_key(const Value& a, const Value& b) {
   return a.kind() == b.kind() && a.new_line() == b.new_line() && &a.symbol() == &b.symbol();
 }
 
-// The values of pairs laid out key, value, key, value ...: every second element.
+// The values of pairs laid out key, value, key, value ...: every second element. The iterator
+// stands on a pair's key, so the end is one past the last element.
 struct PairValues {
   using iterator_category = std::forward_iterator_tag;
   using value_type = Value;
@@ -24,7 +25,7 @@ struct PairValues {
   using pointer = Value*;
   using reference = Value&;
   Value* at;
-  Value& operator*() const { return *at; }
+  Value& operator*() const { return at[1]; }
   PairValues& operator++() {
     at += 2;
     return *this;
@@ -114,8 +115,8 @@ void Block::insert_pairs_first(std::vector<Value>& pairs) {
       // The block grows by exactly its new values: an insertion into a full vector would double
       // its capacity, and every instance of a large document takes one.
       if (values_.capacity() < values_.size() + count) values_.reserve(values_.size() + count);
-      values_.insert(values_.begin(), std::make_move_iterator(PairValues{pairs.data() + 1}),
-                     std::make_move_iterator(PairValues{pairs.data() + 1 + pairs.size()}));
+      values_.insert(values_.begin(), std::make_move_iterator(PairValues{pairs.data()}),
+                     std::make_move_iterator(PairValues{pairs.data() + pairs.size()}));
       shape_ = std::move(next);
       return;
     }

@@ -47,8 +47,19 @@ bool all_shareable(const std::vector<Value>& pairs) {
 
 }  // namespace
 
+ShapePtr BlockShape::uniform(const Value& key) {
+  thread_local std::vector<ShapePtr> made;
+  for (const ShapePtr& shape : made) {
+    if (same_key(shape->keys_.front(), key)) return shape;
+  }
+  ShapePtr shape = ShapePtr::make(std::vector<Value>{key});
+  shape->pair_mask_ = 0;
+  made.push_back(shape);
+  return shape;
+}
+
 ShapePtr BlockShape::with_key_appended(const Value& key) const {
-  if (!shareable(key) || appended_ >= kMostAppended) return ShapePtr();
+  if (!shareable(key) || is_uniform() || appended_ >= kMostAppended) return ShapePtr();
   for (const Successor& s : successors_) {
     if (s.appended && same_key(s.keys.front(), key)) return s.shape;
   }
@@ -60,6 +71,7 @@ ShapePtr BlockShape::with_key_appended(const Value& key) const {
 }
 
 ShapePtr BlockShape::with_keys_first(const std::vector<Value>& pairs) const {
+  if (is_uniform()) return ShapePtr();
   const std::size_t count = (pairs.size() + 1) / 2;
   // A successor's keys are shareable (same_key compares kinds first), so one that matches
   // answers without a check of them.
@@ -83,12 +95,11 @@ ShapePtr BlockShape::with_keys_first(const std::vector<Value>& pairs) const {
 }
 
 void Block::take_keys_in() const {
-  const std::vector<Value>& keys = shape_->keys();
   std::vector<Value> pairs;
   // The room the values had for more pairs stays room for as many pairs.
   pairs.reserve(2 * values_.capacity());
   for (std::size_t i = 0; i < values_.size(); ++i) {
-    pairs.push_back(keys[i]);
+    pairs.push_back(shape_->key_at(i));
     pairs.push_back(std::move(values_[i]));
   }
   values_ = std::move(pairs);
@@ -96,6 +107,17 @@ void Block::take_keys_in() const {
 }
 
 void Block::push_pair(Value key, Value value) {
+  // The first pair of an empty block makes it a list of that key's pairs until another key
+  // comes.
+  if (!shape_ && values_.empty() && BlockShape::shareable(key)) {
+    shape_ = BlockShape::uniform(key);
+    values_.push_back(std::move(value));
+    return;
+  }
+  if (shape_ && shape_->is_uniform() && same_key(shape_->key_at(0), key)) {
+    values_.push_back(std::move(value));
+    return;
+  }
   if (shape_) {
     if (ShapePtr next = shape_->with_key_appended(key)) {
       values_.push_back(std::move(value));

@@ -465,7 +465,12 @@ class BlockShape {
  public:
   explicit BlockShape(std::vector<Value> keys, int appended = 0)
       : keys_(std::move(keys)), appended_(appended) {}
-  const std::vector<Value>& keys() const { return keys_; }
+  // The shape of pairs that all have `key`, however many (a list of one node's instances). It
+  // never changes, so one per key serves every such list of a thread.
+  static ShapePtr uniform(const Value& key);
+  bool is_uniform() const { return pair_mask_ == 0; }
+  // The key of pair p (0-based).
+  const Value& key_at(std::size_t p) const { return keys_[p & pair_mask_]; }
   // The shape with `key` after these keys, or with the keys of `pairs` (key, value, key, value
   // ...) before them; each made once and then found again, so blocks that grew alike keep
   // sharing one shape. Null when a key cannot be shared, or past kMostAppended appended keys:
@@ -485,7 +490,8 @@ class BlockShape {
   // step would be a shape of its own. Past this many appended keys, with_key_appended says no.
   static constexpr int kMostAppended = 4;
   std::vector<Value> keys_;
-  int appended_ = 0;  // keys appended since the shape a block was made with
+  int appended_ = 0;                         // keys appended since the shape a block was made with
+  std::size_t pair_mask_ = ~std::size_t{0};  // 0 in a uniform shape: every pair has keys_[0]
   // Shapes are made and used by one parse on one thread.
   mutable std::vector<Successor> successors_;
 };
@@ -522,7 +528,7 @@ class Block {
   // Element i (0-based, < size()), in either form.
   const Value& at(std::size_t i) const {
     if (!shape_) return values_[i];
-    return (i & 1) ? values_[i >> 1] : shape_->keys()[i >> 1];
+    return (i & 1) ? values_[i >> 1] : shape_->key_at(i >> 1);
   }
   // The value of the pair whose key is element i (i even, i + 1 < size()), to change in place.
   Value& value_after(std::size_t i) { return shape_ ? values_[i >> 1] : values_[i + 1]; }

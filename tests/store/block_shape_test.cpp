@@ -116,6 +116,40 @@ TEST(BlockShape, ABlockThatKeepsGrowingHoldsItsKeys) {
   EXPECT_EQ(write(list), write(Value::block(model)));
 }
 
+// A list of one key's pairs holds only their values, however long, until another key comes.
+TEST(BlockShape, AListOfOneKeysPairsSharesThatKey) {
+  Value list = Value::empty_block();
+  Value other = Value::empty_block();
+  std::vector<Value> model;
+  for (int i = 0; i < 100; ++i) {
+    list.as_block().push_pair(Value::set_word("item"), Value::integer(i));
+    model.push_back(Value::set_word("item"));
+    model.push_back(Value::integer(i));
+  }
+  other.as_block().push_pair(Value::set_word("item"), Value());
+  ASSERT_TRUE(list.as_block().has_shape());
+  EXPECT_TRUE(list.as_block().shape() == other.as_block().shape());
+  EXPECT_EQ(write(list), write(Value::block(model)));
+
+  Value marked = Value::empty_block();
+  marked.as_block().push_pair(Value::set_word("item").with_new_line(), Value());
+  EXPECT_FALSE(marked.as_block().shape() == other.as_block().shape());
+
+  Value copied = copy(list);
+  list.as_block().push_pair(Value::set_word("lot"), Value::integer(-1));
+  model.push_back(Value::set_word("lot"));
+  model.push_back(Value::integer(-1));
+  EXPECT_FALSE(list.as_block().has_shape());
+  EXPECT_EQ(write(list), write(Value::block(model)));
+  EXPECT_TRUE(copied.as_block().has_shape());
+  EXPECT_EQ(copied.as_block().size(), 200u);
+
+  std::vector<Value> head{Value::set_word("number"), Value::string("N")};
+  other.as_block().insert_pairs_first(head);
+  EXPECT_FALSE(other.as_block().has_shape());
+  EXPECT_EQ(write(other), "[number: \"N\" item: none]");
+}
+
 TEST(BlockShape, CopiesShareTheShapeButNotTheValues) {
   Value inner = Value::block({Value::integer(1)});
   Value a = shaped_block({"x", "sub"}, {Value::integer(1), inner});
@@ -134,21 +168,28 @@ TEST(BlockShape, CopiesShareTheShapeButNotTheValues) {
   EXPECT_EQ(write(shallow), "[x: 5 sub: [1 2]]");
 }
 
-// Random appends, insertions at the head and writes, on a block made from a shape and on the
-// same pairs kept in a plain vector: the two always read alike, in and out of the shaped form.
+// Random appends, insertions at the head and writes, on a block made from a shape or an empty
+// one and on the same pairs kept in a plain vector: the two always read alike, in and out of
+// the shaped form.
 TEST(BlockShape, GrowsLikeAPlainVectorOfPairs) {
   std::mt19937 random(7);
   const std::vector<std::string> names{"a", "b", "c", "d"};
   for (int round = 0; round < 200; ++round) {
-    Value shaped = shaped_block({"k0", "k1"}, {Value::integer(0), Value()});
-    std::vector<Value> model{Value::set_word("k0"), Value::integer(0), Value::set_word("k1"),
-                             Value()};
+    // Half the rounds start from an empty block, which its first pair makes a list.
+    const bool from_empty = round % 2 == 1;
+    Value shaped = from_empty ? Value::empty_block()
+                              : shaped_block({"k0", "k1"}, {Value::integer(0), Value()});
+    std::vector<Value> model;
+    if (!from_empty) {
+      model = {Value::set_word("k0"), Value::integer(0), Value::set_word("k1"), Value()};
+    }
     for (int step = 0; step < 12; ++step) {
       Block& b = shaped.as_block();
       const int n = static_cast<int>(random() % 100);
-      Value key = Value::set_word(names[random() % names.size()]);
+      // Mostly one name, so lists of one key grow long.
+      Value key = Value::set_word(names[random() % 5 < 3 ? 0 : random() % names.size()]);
       if (random() % 5 == 0) key.set_new_line(true);
-      if (n < 40) {
+      if (n < 40 || model.empty()) {
         b.push_pair(key, Value::integer(n));
         model.push_back(key);
         model.push_back(Value::integer(n));

@@ -460,7 +460,8 @@ class BlockShape;
 using ShapePtr = SharedPayload<BlockShape>;
 
 // The keys that many blocks of pairs share in the same order: the instances of one node of a
-// document. A block with a shape holds only its pairs' values, half of its elements.
+// document, or the lists of one node's instances. A block with a shape holds only its pairs'
+// values, half of its elements.
 class BlockShape {
  public:
   explicit BlockShape(std::vector<Value> keys, int appended = 0)
@@ -486,13 +487,14 @@ class BlockShape {
     bool appended;
     ShapePtr shape;
   };
-  // A block that keeps growing by pairs (a list of instances) keeps its keys itself: each
-  // step would be a shape of its own. Past this many appended keys, with_key_appended says no.
+  // A block that keeps growing by pairs of other keys keeps its keys itself: each step would be
+  // a shape of its own. Past this many appended keys, with_key_appended says no.
   static constexpr int kMostAppended = 4;
   std::vector<Value> keys_;
   int appended_ = 0;                         // keys appended since the shape a block was made with
   std::size_t pair_mask_ = ~std::size_t{0};  // 0 in a uniform shape: every pair has keys_[0]
-  // Shapes are made and used by one parse on one thread.
+  // Made and used by one parse on one thread; a uniform shape has none, so a thread's lists
+  // may share it.
   mutable std::vector<Successor> successors_;
 };
 

@@ -51,9 +51,10 @@ bool DetectionFiles::templates_current(const Session& session) {
 void DetectionFiles::load_templates(Session& session) {
   ProjectState& state = session.project_state;
   Value& copy = state.data_templates_morphology;
-  const auto unfilled = [&] { return copy.is_map() ? &copy.as_map() : nullptr; };
+  const auto unfilled = [&] { return copy.is_map() ? copy : Value(); };
   if (templates_current(session)) {
-    if (unfilled_copy_ && unfilled() == unfilled_copy_) return;
+    if (unfilled_copy_.is_map() && copy.is_map() && &copy.as_map() == &unfilled_copy_.as_map())
+      return;
     // The detection copy is filled by detection: each that fills it gets its own from the kept
     // map. The templates themselves stay those in use, which nothing fills.
     copy = deep_copy(templates_.value);
@@ -61,7 +62,7 @@ void DetectionFiles::load_templates(Session& session) {
     return;
   }
   templates_.stamp.reset();
-  unfilled_copy_ = nullptr;
+  unfilled_copy_ = Value();
   const auto paths = paths_of(session);
   const auto stamp = paths ? stamp_of(paths->data_templates()) : std::nullopt;
   if (load_data_templates(session)) return;  // it printed why

@@ -25,7 +25,7 @@ class DetectionFiles {
   void load(Session& session);
   // Detection is about to fill the copy load left: the next load makes a new one. Until then a
   // copy that no pass filled (one subsection, no window) serves the next document as it is.
-  void copy_filled() { unfilled_copy_ = nullptr; }
+  void copy_filled() { unfilled_copy_ = Value(); }
 
  private:
   struct Kept {
@@ -41,8 +41,9 @@ class DetectionFiles {
   bool kept_for_run_;
   Kept templates_;
   Value templates_in_use_;  // the templates map handed to the session last time
-  // The detection copy made last, while no pass has filled it.
-  const Map* unfilled_copy_ = nullptr;
+  // The detection copy made last, while no pass has filled it (held, so that no other map can
+  // take its place in memory).
+  Value unfilled_copy_;
   Kept matching_;
   Kept casting_;
 };

@@ -35,7 +35,7 @@ void ChainRules::build(const Value& rules) {
   serial_ = unique_generation();
   last_symbol_ = nullptr;
   last_table_ = nullptr;
-  source_ = rules.is_map() ? &rules.as_map() : nullptr;
+  source_ = rules.is_map() ? rules : Value();
   if (!rules.is_map()) return;
   for (const auto& section : rules.as_map().entries()) {
     auto& table = sections_[folded_name(section.key)];

@@ -20,7 +20,8 @@ class ChainRules {
   void build(const Value& tags_matching_rules);
   // Whether the tables were built from this very map (not a copy or a replacement of it).
   bool built_from(const Value& tags_matching_rules) const {
-    return tags_matching_rules.is_map() && &tags_matching_rules.as_map() == source_;
+    return tags_matching_rules.is_map() && source_.is_map() &&
+           &tags_matching_rules.as_map() == &source_.as_map();
   }
   // The template key (a word) for the chain in the section, or none. The first key in map
   // order wins when a chain stands under two keys.
@@ -42,7 +43,8 @@ class ChainRules {
 
   // folded section name -> folded chain -> key
   HashedTextMap<ChainTable> sections_;
-  const Map* source_ = nullptr;  // the map of the last build
+  // The map of the last build, held so that no other map can take its place in memory.
+  Value source_;
   std::uint64_t serial_ = unique_generation();
   // The last section asked for by its symbol, and its table (a scan asks for one section).
   mutable const Symbol* last_symbol_ = nullptr;

@@ -1,5 +1,8 @@
 #include "app/single_file_conversion.h"
 
+#include <algorithm>
+
+#include "app/folder_conversion.h"
 #include "app/system_env.h"
 #include "output/json_output.h"
 #include "output/parsed_document.h"
@@ -71,7 +74,13 @@ std::filesystem::path conversion_output_path(const Session& session, const Input
 }
 
 bool convert_single_file(Session& session, const ConversionRequest& request) {
-  return convert(session, request, nullptr);
+  // The one conversion of the process: its text may take the other cores it may run on.
+  constexpr unsigned kMostTextThreads = 8;
+  const unsigned before = session.text_threads;
+  session.text_threads = std::min(usable_cores(), kMostTextThreads);
+  const bool converted = convert(session, request, nullptr);
+  session.text_threads = before;
+  return converted;
 }
 
 bool convert_file_of_batch(Session& session, const ConversionRequest& request,

@@ -26,8 +26,10 @@ struct InsertStatement {
   std::string plain_text(const std::vector<Value>& rows) const;
   // The same, appended to `out` (a large table's text is not built twice).
   void append_plain_text(std::string& out, const std::vector<Value>& rows) const;
-  // The same, into a sink that may pass the text on to its file after any row.
-  void write_plain_text(TextSink& sink, const std::vector<Value>& rows) const;
+  // The same, into a sink that may pass the text on to its file after any row. The rows are
+  // let go as their text is made (`rows` is left empty). A large table's rows are written in
+  // pieces on up to `threads` threads; the text is the same.
+  void write_plain_text(TextSink& sink, std::vector<Value>& rows, unsigned threads = 1) const;
 
  private:
   std::string head() const;
@@ -38,8 +40,8 @@ struct InsertStatement {
 // not strictly equal an earlier one (first occurrence kept, order kept).
 std::vector<Value> rows_to_send(const std::vector<Value>& rows, bool has_conflict_clause);
 // The same choice made in place for a table with a conflict clause: repeated rows are removed,
-// the others keep their order.
-void drop_repeated_rows(std::vector<Value>& rows);
+// the others keep their order. A large table's rows are hashed on up to `threads` threads.
+void drop_repeated_rows(std::vector<Value>& rows, unsigned threads = 1);
 
 // generate-sql-insert-statement-from-prepared-statement: replaces what follows the first
 // "VALUES " up to the ON CONFLICT line (or the end) by the rows, and appends ";".

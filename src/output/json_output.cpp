@@ -1,5 +1,6 @@
 #include "output/json_output.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -11,6 +12,7 @@
 
 #include "output/http_client.h"
 #include "output/outgoing_text.h"
+#include "output/parallel_pieces.h"
 #include "output/parsed_document.h"
 #include "store/byte_words.h"
 #include "store/notation.h"
@@ -83,7 +85,9 @@ Json array_rule(const Value& list_node) {
 // of the whole document first. The sink may pass the text on after any member or element.
 class JsonWriter {
  public:
-  JsonWriter(TextSink& sink, int indent) : sink_(sink), out_(sink.text()), indent_(indent) {}
+  // `threads`: how many may write the elements of a long list at once (see array()).
+  JsonWriter(TextSink& sink, int indent, unsigned threads = 1)
+      : sink_(sink), out_(sink.text()), indent_(indent), threads_(threads) {}
 
   void object(const Value& node, int level) {
     std::vector<Member>& members = members_at(level);
@@ -108,17 +112,17 @@ class JsonWriter {
   }
 
   void array(const Value& list_node, int level) {
+    if (threads_ > 1 && list_node.is_block() &&
+        list_node.as_block().size() >= 2 * kChildrenPerPiece) {
+      std::vector<const Value*> elements = list_elements(list_node);
+      if (elements.size() >= 2 * kChildrenPerPiece) return array_in_pieces(elements, level);
+    }
     bool any = false;
     for_each_member(list_node, [&](const Value&, const Value& child) {
       if (!child.is_block()) return;
       if (!any) out_ += '[';
-      separate(any, level + 1);
+      element(child, any, level + 1);
       any = true;
-      if (is_value_node(child)) {
-        object(child, level + 1);
-      } else {
-        array(child, level + 1);
-      }
       sink_.written();
     });
     if (!any) {
@@ -130,6 +134,52 @@ class JsonWriter {
   }
 
  private:
+  // Elements of a long list that one piece of it holds when several threads write it.
+  static constexpr std::size_t kChildrenPerPiece = 32;
+
+  // The elements an array is written of: the list's blocks, in order.
+  static std::vector<const Value*> list_elements(const Value& list_node) {
+    std::vector<const Value*> elements;
+    for_each_member(list_node, [&](const Value&, const Value& child) {
+      if (child.is_block()) elements.push_back(&child);
+    });
+    return elements;
+  }
+
+  // The element at `level` as array() writes it, after its separator.
+  void element(const Value& child, bool comma, int level) {
+    separate(comma, level);
+    if (is_value_node(child)) {
+      object(child, level);
+    } else {
+      array(child, level);
+    }
+  }
+
+  // The array of at least two pieces' elements, each piece's text written by a writer of its
+  // own on one of the threads and taken in order: the same text as one writer's. The writers
+  // only read the document, which the mending before the writing left as it is now.
+  void array_in_pieces(const std::vector<const Value*>& elements, int level) {
+    out_ += '[';
+    const std::size_t pieces = (elements.size() + kChildrenPerPiece - 1) / kChildrenPerPiece;
+    std::vector<TextSink> texts(piece_slots(threads_));
+    make_pieces_in_order(
+        pieces, threads_,
+        [&](std::size_t piece, std::size_t slot) {
+          texts[slot].text().clear();
+          JsonWriter writer(texts[slot], indent_);
+          const std::size_t first = piece * kChildrenPerPiece;
+          const std::size_t end = std::min(elements.size(), first + kChildrenPerPiece);
+          for (std::size_t i = first; i < end; ++i) writer.element(*elements[i], i > 0, level + 1);
+        },
+        [&](std::size_t, std::size_t slot) {
+          out_ += texts[slot].text();
+          sink_.written();
+        });
+    new_line(level);
+    out_ += ']';
+  }
+
   // A member as the object will hold it: a scalar, or a list node written as an array.
   struct Member {
     std::string_view name;
@@ -169,6 +219,7 @@ class JsonWriter {
   TextSink& sink_;
   std::string& out_;  // the sink's text
   int indent_;
+  unsigned threads_;
   // One list per depth, reused from node to node (a deque: growing it keeps the lists of the
   // levels being written in place).
   std::deque<std::vector<Member>> members_;
@@ -394,7 +445,7 @@ MaybeError convert_data_to_json(Session& session, TextSink* sink) {
   mend_outgoing_document(session);
   if (sink) {
     session.json_data.clear();
-    JsonWriter(*sink, 3).object(session.data, 0);
+    JsonWriter(*sink, 3, session.text_threads).object(session.data, 0);
   } else {
     session.json_data = written_json(session.data, 3);
   }

@@ -58,17 +58,25 @@ TEST(RowsToSend, FloatsCompareAsTheyWrite) {
 }
 
 // A table far larger than the first hash table, with every row repeated: each row's first
-// occurrence stays, in order.
+// occurrence stays, in order, alone and with threads that hash and compare parts of it. Rows
+// that differ only in a value's kind or letter case are not repeats.
 TEST(RowsToSend, LargeTableKeepsFirstOccurrences) {
   const auto numbered = [](int i) {
-    return row({Value::integer(i % 700), Value::string((i / 700) % 2 == 0 ? "e" : "o")});
+    const int n = i % 700;
+    const Value first = n % 3 == 0   ? Value::integer(n)
+                        : n % 3 == 1 ? Value::number(n)
+                                     : Value::string(std::to_string(n));
+    return row({first, Value::string((i / 700) % 2 == 0 ? "e" : "E")});
   };
-  std::vector<Value> rows;
-  for (int i = 0; i < 3000; ++i) rows.push_back(numbered(i));
-  drop_repeated_rows(rows);
-  ASSERT_EQ(rows.size(), 1400U);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(write(rows[i]), write(numbered(static_cast<int>(i))));
+  for (const unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    std::vector<Value> rows;
+    for (int i = 0; i < 7000; ++i) rows.push_back(numbered(i));
+    drop_repeated_rows(rows, threads);
+    ASSERT_EQ(rows.size(), 1400U);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(write(rows[i]), write(numbered(static_cast<int>(i))));
+    }
   }
 }
 

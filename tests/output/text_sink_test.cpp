@@ -1,6 +1,6 @@
-// The SQL and JSON texts written to their file piece by piece are the texts made whole in
-// memory, and a file that cannot be written (at any step, before or after the first piece)
-// reports why, leaves nothing behind and still gives the whole text back.
+// The SQL and JSON texts written to their file piece by piece, by one thread or several, are
+// the texts made whole in memory, and a file that cannot be written (at any step, before or after
+// the first piece) reports why, leaves nothing behind and still gives the whole text back.
 #include "output/text_sink.h"
 
 #include <gtest/gtest.h>
@@ -68,16 +68,23 @@ TEST_F(LargeText, TheTextWrittenInPiecesIsTheTextMadeWhole) {
     }
     const std::string printed = out.console();
 
-    const fs::path file = out.dir / "doc.out";
-    TextSink sink(file, true);
-    bool log_left = false;
-    ASSERT_EQ(c.json
-                  ? convert_data_to_json(out.session, &sink)
-                  : data_to_sql(out.session, SqlMode::PlainText, QueryLogs::Left, &log_left, &sink),
-              std::nullopt);
-    ASSERT_EQ(sink.finish(), std::nullopt);
-    EXPECT_EQ(read_text(file), whole);
-    EXPECT_EQ(out.console(), printed + printed);
+    // Written into a file, alone and with threads that make the text in pieces; the SQL text
+    // lets its document go, so each run has a session of its own.
+    for (const unsigned threads : {1u, 4u}) {
+      SCOPED_TRACE(threads);
+      OutputSession writing(c.notation);
+      writing.session.text_threads = threads;
+      const fs::path file = writing.dir / "doc.out";
+      TextSink sink(file, true);
+      bool log_left = false;
+      ASSERT_EQ(c.json ? convert_data_to_json(writing.session, &sink)
+                       : data_to_sql(writing.session, SqlMode::PlainText, QueryLogs::Left,
+                                     &log_left, &sink),
+                std::nullopt);
+      ASSERT_EQ(sink.finish(), std::nullopt);
+      EXPECT_TRUE(read_text(file) == whole);
+      EXPECT_EQ(writing.console(), printed);
+    }
   }
 }
 

@@ -1,0 +1,131 @@
+#include "output/parallel_pieces.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace lorvane {
+namespace {
+
+// Threads that are joined whenever the scope is left, also by an exception.
+class JoinedThreads {
+ public:
+  JoinedThreads() = default;
+  JoinedThreads(const JoinedThreads&) = delete;
+  JoinedThreads& operator=(const JoinedThreads&) = delete;
+  ~JoinedThreads() {
+    for (auto& t : threads_) t.join();
+  }
+  template <typename F>
+  void start(F&& f) {
+    threads_.emplace_back(std::forward<F>(f));
+  }
+
+ private:
+  std::vector<std::thread> threads_;
+};
+
+// The first exception of several threads.
+class FirstFailure {
+ public:
+  void keep(std::exception_ptr e) {
+    const std::lock_guard lock(mutex_);
+    if (!first_) first_ = std::move(e);
+  }
+  void rethrow() const {
+    if (first_) std::rethrow_exception(first_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::exception_ptr first_;
+};
+
+}  // namespace
+
+std::size_t piece_slots(unsigned threads) {
+  return 2 * std::max(1u, threads);
+}
+
+void make_pieces_in_order(std::size_t pieces, unsigned threads,
+                          const std::function<void(std::size_t piece, std::size_t slot)>& make,
+                          const std::function<void(std::size_t piece, std::size_t slot)>& take) {
+  const std::size_t slots = piece_slots(threads);
+  const std::size_t makers = std::min<std::size_t>(threads, pieces);
+  if (makers <= 1) {
+    for (std::size_t i = 0; i < pieces; ++i) {
+      make(i, i % slots);
+      take(i, i % slots);
+    }
+    return;
+  }
+
+  // Piece i is made into slot i % slots; a maker may start it only once piece i - slots was
+  // taken, so the slot is free.
+  std::vector<char> made(slots, 0);
+  std::mutex mutex;
+  std::condition_variable piece_made;
+  std::condition_variable piece_taken;
+  std::size_t next = 0;   // the next piece a maker starts
+  std::size_t taken = 0;  // pieces taken so far
+  bool stopping = false;  // a make or a take failed, or all were taken
+  FirstFailure failure;
+
+  const auto maker = [&] {
+    std::unique_lock lock(mutex);
+    while (true) {
+      piece_taken.wait(lock, [&] { return stopping || next >= pieces || next < taken + slots; });
+      if (stopping || next >= pieces) return;
+      const std::size_t i = next++;
+      lock.unlock();
+      try {
+        make(i, i % slots);
+      } catch (...) {
+        failure.keep(std::current_exception());
+        lock.lock();
+        stopping = true;
+        piece_made.notify_all();
+        piece_taken.notify_all();
+        return;
+      }
+      lock.lock();
+      made[i % slots] = 1;
+      piece_made.notify_all();
+    }
+  };
+
+  {
+    JoinedThreads joined;
+    for (std::size_t t = 0; t < makers; ++t) joined.start(maker);
+    try {
+      for (std::size_t i = 0; i < pieces; ++i) {
+        const std::size_t slot = i % slots;
+        {
+          std::unique_lock lock(mutex);
+          piece_made.wait(lock, [&] { return stopping || made[slot]; });
+          if (!made[slot]) break;  // a maker failed
+        }
+        take(i, slot);
+        {
+          const std::lock_guard lock(mutex);
+          made[slot] = 0;
+          ++taken;
+        }
+        piece_taken.notify_all();
+      }
+    } catch (...) {
+      failure.keep(std::current_exception());
+    }
+    {
+      const std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    piece_taken.notify_all();
+  }
+  failure.rethrow();
+}
+
+}  // namespace lorvane

@@ -1,0 +1,24 @@
+// Work on a large document's output cut into pieces that several threads make at once. The
+// pieces are taken in their order, so what they make is what a single thread makes.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace lorvane {
+
+// How many slots make_pieces_in_order uses with `threads` threads: two per thread, so that a
+// thread seldom waits for its turn while the caller takes the pieces before.
+std::size_t piece_slots(unsigned threads);
+
+// Makes every piece in [0, pieces) on up to `threads` threads beside the caller, make(piece,
+// slot), and hands each to take(piece, slot) on the caller's thread in piece order. The slot,
+// below piece_slots(threads), names the caller's storage for the piece (a text buffer, say):
+// piece i is made only after piece i - piece_slots(threads) of the same slot was taken, so the
+// storage held at once stays a few pieces whatever the number of pieces. An exception from
+// make or take is thrown again here once the threads stopped; no later piece is taken.
+void make_pieces_in_order(std::size_t pieces, unsigned threads,
+                          const std::function<void(std::size_t piece, std::size_t slot)>& make,
+                          const std::function<void(std::size_t piece, std::size_t slot)>& take);
+
+}  // namespace lorvane

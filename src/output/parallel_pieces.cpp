@@ -67,17 +67,25 @@ void make_pieces_in_order(std::size_t pieces, unsigned threads,
   // taken, so the slot is free.
   std::vector<char> made(slots, 0);
   std::mutex mutex;
-  std::condition_variable piece_made;
-  std::condition_variable piece_taken;
-  std::size_t next = 0;   // the next piece a maker starts
-  std::size_t taken = 0;  // pieces taken so far
+  // A wake-up costs much (more so in a virtual machine), so each goes only to a thread that
+  // waits for it: the caller for the piece it takes next, one maker for a freed slot.
+  std::condition_variable piece_made;   // the caller waits here
+  std::condition_variable piece_taken;  // makers wait here
+  std::size_t next = 0;                 // the next piece a maker starts
+  std::size_t taken = 0;                // pieces taken so far
+  std::size_t makers_waiting = 0;
+  bool caller_waiting = false;
   bool stopping = false;  // a make or a take failed, or all were taken
   FirstFailure failure;
 
   const auto maker = [&] {
     std::unique_lock lock(mutex);
     while (true) {
-      piece_taken.wait(lock, [&] { return stopping || next >= pieces || next < taken + slots; });
+      if (!(stopping || next >= pieces || next < taken + slots)) {
+        ++makers_waiting;
+        piece_taken.wait(lock, [&] { return stopping || next >= pieces || next < taken + slots; });
+        --makers_waiting;
+      }
       if (stopping || next >= pieces) return;
       const std::size_t i = next++;
       lock.unlock();
@@ -93,7 +101,7 @@ void make_pieces_in_order(std::size_t pieces, unsigned threads,
       }
       lock.lock();
       made[i % slots] = 1;
-      piece_made.notify_all();
+      if (caller_waiting && i == taken) piece_made.notify_one();
     }
   };
 
@@ -105,16 +113,22 @@ void make_pieces_in_order(std::size_t pieces, unsigned threads,
         const std::size_t slot = i % slots;
         {
           std::unique_lock lock(mutex);
-          piece_made.wait(lock, [&] { return stopping || made[slot]; });
+          if (!(stopping || made[slot])) {
+            caller_waiting = true;
+            piece_made.wait(lock, [&] { return stopping || made[slot]; });
+            caller_waiting = false;
+          }
           if (!made[slot]) break;  // a maker failed
         }
         take(i, slot);
+        bool wake_maker = false;
         {
           const std::lock_guard lock(mutex);
           made[slot] = 0;
           ++taken;
+          wake_maker = makers_waiting > 0;
         }
-        piece_taken.notify_all();
+        if (wake_maker) piece_taken.notify_one();
       }
     } catch (...) {
       failure.keep(std::current_exception());

@@ -204,29 +204,23 @@ void drop_repeated_rows(std::vector<Value>& rows, unsigned threads) {
   // of the hashes (equal rows have equal hashes, so their part is one) and marks those that
   // repeat an earlier row of its part; last the kept rows close up, in order.
   std::vector<std::uint64_t> hashes(rows.size());
-  make_pieces_in_order(
-      pieces_of(rows.size()), threads,
-      [&](std::size_t piece, std::size_t) {
-        const std::size_t end = std::min(rows.size(), (piece + 1) * kRowsPerPiece);
-        for (std::size_t i = piece * kRowsPerPiece; i < end; ++i) hashes[i] = row_hash(rows[i]);
-      },
-      [](std::size_t, std::size_t) {});
+  for_each_piece(pieces_of(rows.size()), threads, [&](std::size_t piece) {
+    const std::size_t end = std::min(rows.size(), (piece + 1) * kRowsPerPiece);
+    for (std::size_t i = piece * kRowsPerPiece; i < end; ++i) hashes[i] = row_hash(rows[i]);
+  });
   const std::size_t parts = threads;
   const auto part_of = [&](std::uint64_t hash) {
     return static_cast<std::size_t>(FirstRows::spread(hash) >> 40) % parts;
   };
   std::vector<char> repeated(rows.size(), 0);
-  make_pieces_in_order(
-      parts, threads,
-      [&](std::size_t part, std::size_t) {
-        const auto in_part = static_cast<std::size_t>(std::count_if(
-            hashes.begin(), hashes.end(), [&](std::uint64_t h) { return part_of(h) == part; }));
-        FirstRows first(rows, in_part);
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-          if (part_of(hashes[i]) == part) repeated[i] = first.seen_before(rows[i], hashes[i], i);
-        }
-      },
-      [](std::size_t, std::size_t) {});
+  for_each_piece(parts, threads, [&](std::size_t part) {
+    const auto in_part = static_cast<std::size_t>(std::count_if(
+        hashes.begin(), hashes.end(), [&](std::uint64_t h) { return part_of(h) == part; }));
+    FirstRows first(rows, in_part);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (part_of(hashes[i]) == part) repeated[i] = first.seen_before(rows[i], hashes[i], i);
+    }
+  });
   std::size_t kept = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (repeated[i]) continue;

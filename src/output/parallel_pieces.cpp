@@ -1,6 +1,7 @@
 #include "output/parallel_pieces.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -45,6 +46,37 @@ class FirstFailure {
 };
 
 }  // namespace
+
+void for_each_piece(std::size_t pieces, unsigned threads,
+                    const std::function<void(std::size_t piece)>& work) {
+  const std::size_t helpers = std::min<std::size_t>(threads, pieces) - (pieces > 0 ? 1 : 0);
+  if (threads <= 1 || helpers == 0) {
+    for (std::size_t i = 0; i < pieces; ++i) work(i);
+    return;
+  }
+  // Each thread takes the next piece nobody took, until none is left or a piece failed.
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  FirstFailure failure;
+  const auto run = [&] {
+    try {
+      while (!failed.load(std::memory_order_relaxed)) {
+        const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
+        if (i >= pieces) return;
+        work(i);
+      }
+    } catch (...) {
+      failure.keep(std::current_exception());
+      failed.store(true, std::memory_order_relaxed);
+    }
+  };
+  {
+    JoinedThreads joined;
+    for (std::size_t t = 0; t < helpers; ++t) joined.start(run);
+    run();
+  }
+  failure.rethrow();
+}
 
 std::size_t piece_slots(unsigned threads) {
   return 2 * std::max(1u, threads);

@@ -7,6 +7,12 @@
 
 namespace lorvane {
 
+// Runs work(piece) for every piece in [0, pieces) on up to `threads` threads (the caller's among
+// them), each piece once, in no particular order, and returns when all are done. The first
+// exception a piece threw is thrown again here once the threads stopped.
+void for_each_piece(std::size_t pieces, unsigned threads,
+                    const std::function<void(std::size_t piece)>& work);
+
 // How many slots make_pieces_in_order uses with `threads` threads: two per thread, so that a
 // thread seldom waits for its turn while the caller takes the pieces before.
 std::size_t piece_slots(unsigned threads);

@@ -1,9 +1,10 @@
-// Pieces made on several threads are taken in their order, each once, and a failure in any of
-// them reaches the caller after the threads stopped.
+// Pieces made on several threads are made once each and taken in their order, and a failure in
+// any of them reaches the caller after the threads stopped.
 #include "output/parallel_pieces.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -39,6 +40,10 @@ TEST(ParallelPieces, PiecesAreTakenInOrderWhateverTheThreads) {
       EXPECT_EQ(taken[i], "piece " + std::to_string(i));
       EXPECT_EQ(made[i], 1) << i;
     }
+
+    std::vector<std::atomic<int>> done(c.pieces);
+    for_each_piece(c.pieces, c.threads, [&](std::size_t piece) { ++done[piece]; });
+    for (std::size_t i = 0; i < c.pieces; ++i) EXPECT_EQ(done[i].load(), 1) << i;
   }
 }
 
@@ -62,6 +67,12 @@ TEST(ParallelPieces, AFailureInAPieceOrInTakingReachesTheCaller) {
     EXPECT_THROW(make_pieces_in_order(
                      100, threads, [](std::size_t, std::size_t) {},
                      [](std::size_t, std::size_t) { throw std::runtime_error("taken badly"); }),
+                 std::runtime_error);
+
+    EXPECT_THROW(for_each_piece(100, threads,
+                                [](std::size_t piece) {
+                                  if (piece == 60) throw std::runtime_error("worked badly");
+                                }),
                  std::runtime_error);
   }
 }

@@ -74,12 +74,12 @@ std::filesystem::path conversion_output_path(const Session& session, const Input
 }
 
 bool convert_single_file(Session& session, const ConversionRequest& request) {
-  // The one conversion of the process: its text may take the other cores it may run on.
-  constexpr unsigned kMostTextThreads = 8;
-  const unsigned before = session.text_threads;
-  session.text_threads = std::min(usable_cores(), kMostTextThreads);
+  // The one conversion of the process: its large steps may take the other cores it may run on.
+  constexpr unsigned kMostDocumentThreads = 8;
+  const unsigned before = session.document_threads;
+  session.document_threads = std::min(usable_cores(), kMostDocumentThreads);
   const bool converted = convert(session, request, nullptr);
-  session.text_threads = before;
+  session.document_threads = before;
   return converted;
 }
 

@@ -59,10 +59,10 @@ struct Session {
   WindowHost* window_host = nullptr;
   // True while a parse, detection or processing run holds the EngineRun guard.
   bool engine_run_active = false;
-  // Threads the writers may use for the text of a large document (1: the caller's alone). A
-  // conversion run for one file from the command line gives them the machine's cores; a folder
-  // conversion's workers, which already fill the cores, keep one.
-  unsigned text_threads = 1;
+  // Threads the steps over a large document may use (1: the caller's alone): its checksum and
+  // the writers of its text. A conversion run for one file from the command line gives them the
+  // cores it may run on; a folder conversion's workers, which already fill the cores, keep one.
+  unsigned document_threads = 1;
 
   AppFolders folders;
   std::vector<std::string> args;  // the command line, without the program's name

@@ -445,7 +445,7 @@ MaybeError convert_data_to_json(Session& session, TextSink* sink) {
   mend_outgoing_document(session);
   if (sink) {
     session.json_data.clear();
-    JsonWriter(*sink, 3, session.text_threads).object(session.data, 0);
+    JsonWriter(*sink, 3, session.document_threads).object(session.data, 0);
   } else {
     session.json_data = written_json(session.data, 3);
   }

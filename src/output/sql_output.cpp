@@ -64,7 +64,7 @@ MaybeError run_insert_path(Session& session, SqlMode mode, QueryLogs logs, bool*
     InsertStatement insert{table.name, table.columns, table_uniqueness_rule(session, table.name)};
     // The table's own rows, repeated ones dropped in place when a conflict clause asks; they go
     // as soon as the table is written or sent.
-    if (insert.has_conflict_clause()) drop_repeated_rows(*table.rows, session.text_threads);
+    if (insert.has_conflict_clause()) drop_repeated_rows(*table.rows, session.document_threads);
     const std::vector<Value>& rows = *table.rows;
     const auto release_rows = [&] { std::vector<Value>().swap(*table.rows); };
     if (insert.has_conflict_clause()) {
@@ -74,7 +74,7 @@ MaybeError run_insert_path(Session& session, SqlMode mode, QueryLogs logs, bool*
     }
 
     if (mode == SqlMode::PlainText) {
-      insert.write_plain_text(sql, *table.rows, session.text_threads);  // lets the rows go
+      insert.write_plain_text(sql, *table.rows, session.document_threads);  // lets the rows go
       sql.text() += "\n\n";
       sql.written();
       continue;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <thread>
+#include <vector>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -100,6 +102,32 @@ std::uint32_t crc32_ieee(std::string_view bytes) {
   }
 #endif
   return crc32_by_table(0, bytes);
+}
+
+std::uint32_t crc32_ieee(std::string_view bytes, unsigned threads) {
+  // Below a few megabytes a thread costs more than it saves.
+  constexpr std::size_t kLeastPart = std::size_t{4} << 20;
+  const std::size_t parts = std::min<std::size_t>(threads, bytes.size() / kLeastPart);
+  if (parts <= 1) return crc32_ieee(bytes);
+  const std::size_t part = bytes.size() / parts;
+  std::vector<std::uint32_t> crcs(parts);
+  {
+    std::vector<std::jthread> helpers;
+    for (std::size_t i = 1; i < parts; ++i) {
+      helpers.emplace_back([&, i] {
+        const std::size_t end = i + 1 == parts ? bytes.size() : (i + 1) * part;
+        crcs[i] = crc32_ieee(bytes.substr(i * part, end - i * part));
+      });
+    }
+    crcs[0] = crc32_ieee(bytes.substr(0, part));
+  }
+  // The CRC of the parts one after the other, from each part's CRC and length.
+  uLong crc = crcs[0];
+  for (std::size_t i = 1; i < parts; ++i) {
+    const std::size_t length = i + 1 == parts ? bytes.size() - i * part : part;
+    crc = crc32_combine(crc, crcs[i], static_cast<z_off_t>(length));
+  }
+  return static_cast<std::uint32_t>(crc);
 }
 
 }  // namespace lorvane

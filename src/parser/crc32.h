@@ -8,6 +8,9 @@
 namespace lorvane {
 
 std::uint32_t crc32_ieee(std::string_view bytes);
+// The same, a large text cut into parts whose CRCs are made on up to `threads` threads and then
+// combined.
+std::uint32_t crc32_ieee(std::string_view bytes, unsigned threads);
 
 // The same through zlib alone: the reference the folding is checked against.
 std::uint32_t crc32_ieee_by_table(std::string_view bytes);

@@ -12,8 +12,8 @@
 
 namespace lorvane {
 
-std::string crc32_hex(std::string_view bytes) {
-  return fmt::format("{:08X}", crc32_ieee(bytes));
+std::string crc32_hex(std::string_view bytes, unsigned threads) {
+  return fmt::format("{:08X}", crc32_ieee(bytes, threads));
 }
 
 std::string guid_from_hex_digest(std::string_view hex) {

@@ -9,8 +9,9 @@
 
 namespace lorvane {
 
-// The CRC-32 (IEEE 802.3) of the bytes as 8 upper-case hexadecimal digits.
-std::string crc32_hex(std::string_view bytes);
+// The CRC-32 (IEEE 802.3) of the bytes as 8 upper-case hexadecimal digits, made on up to
+// `threads` threads.
+std::string crc32_hex(std::string_view bytes, unsigned threads = 1);
 
 // simple-guid-generator: the SHA-1 of the local time with sub-second precision and a
 // per-process counter (so that two parses within one clock tick differ), as 40 upper-case

@@ -130,7 +130,7 @@ MaybeError parse_file(Session& session, bool display) {
 
   MaybeError result;
   if (const auto content = read_file_content(session)) {
-    const std::string checksum = crc32_hex(*content);
+    const std::string checksum = crc32_hex(*content, session.document_threads);
     if (!state.file_checksum || *state.file_checksum != checksum) {
       every_new_file_action(session);
       start_data_from_template(session);

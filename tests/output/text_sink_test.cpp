@@ -73,7 +73,7 @@ TEST_F(LargeText, TheTextWrittenInPiecesIsTheTextMadeWhole) {
     for (const unsigned threads : {1u, 4u}) {
       SCOPED_TRACE(threads);
       OutputSession writing(c.notation);
-      writing.session.text_threads = threads;
+      writing.session.document_threads = threads;
       const fs::path file = writing.dir / "doc.out";
       TextSink sink(file, true);
       bool log_left = false;

@@ -36,5 +36,19 @@ TEST(Crc32, FoldingEqualsTheTableMethod) {
   EXPECT_EQ(crc32_ieee(all.substr(5)), crc32_ieee_by_table(all.substr(5)));
 }
 
+// A large text's CRC made in parts on threads and combined is its CRC, whatever the number of
+// parts and however the length divides.
+TEST(Crc32, PartsOnThreadsCombineToTheWholeCrc) {
+  std::mt19937 random(11);
+  std::string bytes(17 * 1024 * 1024 + 13, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  const std::string_view all(bytes);
+  const std::uint32_t whole = crc32_ieee_by_table(all);
+  for (const unsigned threads : {1u, 2u, 3u, 4u, 8u, 64u}) {
+    EXPECT_EQ(crc32_ieee(all, threads), whole) << threads;
+    EXPECT_EQ(crc32_ieee(all.substr(3), threads), crc32_ieee_by_table(all.substr(3))) << threads;
+  }
+}
+
 }  // namespace
 }  // namespace lorvane

@@ -202,7 +202,7 @@ void drop_repeated_rows(std::vector<Value>& rows, unsigned threads) {
 
   // With threads: the hashes are made in pieces; then each thread takes the rows of one part
   // of the hashes (equal rows have equal hashes, so their part is one) and marks those that
-  // repeat an earlier row of its part; last the kept rows close up, in order.
+  // repeat an earlier row of its part, letting them go; last the kept rows close up, in order.
   std::vector<std::uint64_t> hashes(rows.size());
   for_each_piece(pieces_of(rows.size()), threads, [&](std::size_t piece) {
     const std::size_t end = std::min(rows.size(), (piece + 1) * kRowsPerPiece);
@@ -218,7 +218,10 @@ void drop_repeated_rows(std::vector<Value>& rows, unsigned threads) {
         hashes.begin(), hashes.end(), [&](std::uint64_t h) { return part_of(h) == part; }));
     FirstRows first(rows, in_part);
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (part_of(hashes[i]) == part) repeated[i] = first.seen_before(rows[i], hashes[i], i);
+      if (part_of(hashes[i]) != part || !first.seen_before(rows[i], hashes[i], i)) continue;
+      // Only the rows met first are compared with: a repeat goes at once, on this thread.
+      repeated[i] = 1;
+      rows[i] = Value();
     }
   });
   std::size_t kept = 0;

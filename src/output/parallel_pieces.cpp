@@ -79,7 +79,7 @@ void for_each_piece(std::size_t pieces, unsigned threads,
 }
 
 std::size_t piece_slots(unsigned threads) {
-  return 2 * std::max(1u, threads);
+  return 2 * std::size_t{std::max(1u, threads)};
 }
 
 void make_pieces_in_order(std::size_t pieces, unsigned threads,

@@ -139,8 +139,9 @@ void make_pieces_in_order(std::size_t pieces, unsigned threads,
 
   {
     JoinedThreads joined;
-    for (std::size_t t = 0; t < makers; ++t) joined.start(maker);
     try {
+      // Inside the try: should a thread not start, the ones started are stopped below.
+      for (std::size_t t = 0; t < makers; ++t) joined.start(maker);
       for (std::size_t i = 0; i < pieces; ++i) {
         const std::size_t slot = i % slots;
         {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "output/parallel_pieces.h"
+#include "base/parallel_pieces.h"
 #include "output/sql_text.h"
 #include "output/strict_equality.h"
 #include "store/notation.h"

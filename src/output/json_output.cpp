@@ -12,7 +12,7 @@
 
 #include "output/http_client.h"
 #include "output/outgoing_text.h"
-#include "output/parallel_pieces.h"
+#include "base/parallel_pieces.h"
 #include "output/parsed_document.h"
 #include "store/byte_words.h"
 #include "store/notation.h"

@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <thread>
 #include <vector>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
+
+#include "base/parallel_pieces.h"
 
 namespace lorvane {
 
@@ -111,16 +112,10 @@ std::uint32_t crc32_ieee(std::string_view bytes, unsigned threads) {
   if (parts <= 1) return crc32_ieee(bytes);
   const std::size_t part = bytes.size() / parts;
   std::vector<std::uint32_t> crcs(parts);
-  {
-    std::vector<std::jthread> helpers;
-    for (std::size_t i = 1; i < parts; ++i) {
-      helpers.emplace_back([&, i] {
-        const std::size_t end = i + 1 == parts ? bytes.size() : (i + 1) * part;
-        crcs[i] = crc32_ieee(bytes.substr(i * part, end - i * part));
-      });
-    }
-    crcs[0] = crc32_ieee(bytes.substr(0, part));
-  }
+  for_each_piece(parts, threads, [&](std::size_t i) {
+    const std::size_t end = i + 1 == parts ? bytes.size() : (i + 1) * part;
+    crcs[i] = crc32_ieee(bytes.substr(i * part, end - i * part));
+  });
   // The CRC of the parts one after the other, from each part's CRC and length.
   uLong crc = crcs[0];
   for (std::size_t i = 1; i < parts; ++i) {

@@ -1,6 +1,6 @@
 // Pieces made on several threads are made once each and taken in their order, and a failure in
 // any of them reaches the caller after the threads stopped.
-#include "output/parallel_pieces.h"
+#include "base/parallel_pieces.h"
 
 #include <gtest/gtest.h>
 

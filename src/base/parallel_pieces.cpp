@@ -1,4 +1,4 @@
-#include "output/parallel_pieces.h"
+#include "base/parallel_pieces.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,5 +1,6 @@
-// Work on a large document's output cut into pieces that several threads make at once. The
-// pieces are taken in their order, so what they make is what a single thread makes.
+// Work on one large document cut into pieces that several threads do at once: in any order, or
+// made in any order and taken in their order, so that what they make is what a single thread
+// makes.
 #pragma once
 
 #include <cstddef>

@@ -56,8 +56,8 @@ void write_rows_in_pieces(TextSink& sink, std::vector<Value>& rows, unsigned thr
         for (std::size_t i = first; i < end; ++i) {
           if (i > 0) text += ',';
           append_row(text, rows[i]);
-          rows[i] = Value();
         }
+        Value::release_all(std::span(rows).subspan(first, end - first));
       },
       [&](std::size_t, std::size_t slot) {
         sink.text() += texts[slot];

@@ -325,7 +325,7 @@ void run_parser(Session& session, std::string_view text, const ScannedTextReleas
     bool& flag;
     ~OutgoingScan() { flag = false; }
   } outgoing{parser_runtime(session).scanned_text_is_outgoing};
-  outgoing.flag = is_outgoing_text(text);
+  outgoing.flag = is_outgoing_text(text, session.document_threads);
   scanner.run(text);
 }
 

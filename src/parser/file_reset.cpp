@@ -1,12 +1,8 @@
 #include "parser/file_reset.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <system_error>
 
+#include "parser/file_bytes.h"
 #include "parser/file_identity.h"
 #include "parser/fill.h"
 #include "parser/node_metrics.h"
@@ -40,44 +36,6 @@ void start_data_from_template(Session& session) {
   rt.text_arena = std::make_shared<TextArena>();
 }
 
-namespace {
-
-// The bytes of the file, or nothing when it cannot be opened. Read into one buffer of the size
-// the open file has first (plus one byte, to see the end without another call); whatever the
-// file holds past that, when it grew since its size was taken, is read on in small pieces, so
-// the buffer is never grown to twice the file.
-std::optional<std::string> read_bytes(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat status {};
-  std::string content(::fstat(fd, &status) == 0 && status.st_size >= 0
-                          ? static_cast<std::size_t>(status.st_size) + 1
-                          : std::size_t{1} << 16,
-                      '\0');
-  std::size_t filled = 0;
-  for (;;) {
-    ssize_t n = 0;
-    if (filled < content.size()) {
-      n = ::read(fd, content.data() + filled, content.size() - filled);
-      if (n > 0) filled += static_cast<std::size_t>(n);
-    } else {
-      char more[std::size_t{1} << 16];
-      n = ::read(fd, more, sizeof more);
-      if (n > 0) {
-        content.append(more, static_cast<std::size_t>(n));
-        filled += static_cast<std::size_t>(n);
-      }
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // the end, or a read error: what was read so far, as a stream gives
-  }
-  ::close(fd);
-  content.resize(filled);
-  return content;
-}
-
-}  // namespace
-
 std::shared_ptr<const std::string> read_file_content(Session& session) {
   const auto& path = session.parser_state.file_full_path;
   if (!path) {
@@ -92,7 +50,7 @@ std::shared_ptr<const std::string> read_file_content(Session& session) {
     session.console.line("[ERROR] File do not exists:", *path);
     return nullptr;
   }
-  std::optional<std::string> content = read_bytes(*path);
+  std::optional<std::string> content = read_file_bytes(*path, session.document_threads);
   if (!content) {
     session.console.line("[ERROR] File do not exists:", *path);
     return nullptr;
@@ -105,7 +63,7 @@ std::shared_ptr<const std::string> read_file_content(Session& session) {
 }
 
 FileContentHold::FileContentHold(Session& session, const std::string& path) : session_(session) {
-  std::optional<std::string> content = read_bytes(path);
+  std::optional<std::string> content = read_file_bytes(path, session.document_threads);
   if (!content) return;
   problem_ = convert_to_utf8(*content);
   if (problem_) return;

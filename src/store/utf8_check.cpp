@@ -2,8 +2,12 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <vector>
 
+#include "base/parallel_pieces.h"
 #include "store/byte_words.h"
 
 namespace lorvane {
@@ -129,6 +133,28 @@ bool is_outgoing_text(std::string_view text) {
     if (pos == std::string_view::npos) return false;
   }
   return true;
+}
+
+bool is_outgoing_text(std::string_view text, unsigned threads) {
+  // Parts of at least 8 MB, from 16 MB; each starts where a sequence starts (at a byte that
+  // does not continue one), so no well-formed sequence is cut, and an ill-formed one stays
+  // ill-formed in the part that holds its start.
+  constexpr std::size_t kSmallestPart = std::size_t{8} << 20;
+  const std::size_t parts = std::min<std::size_t>(threads, text.size() / kSmallestPart);
+  if (parts <= 1) return is_outgoing_text(text);
+  std::vector<std::size_t> starts(parts + 1, text.size());
+  starts[0] = 0;
+  for (std::size_t part = 1; part < parts; ++part) {
+    std::size_t at = text.size() / parts * part;
+    while (at > starts[part - 1] && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    starts[part] = at;
+  }
+  std::atomic<bool> outgoing{true};
+  for_each_piece(parts, threads, [&](std::size_t part) {
+    if (!is_outgoing_text(text.substr(starts[part], starts[part + 1] - starts[part])))
+      outgoing.store(false, std::memory_order_relaxed);
+  });
+  return outgoing.load(std::memory_order_relaxed);
 }
 
 }  // namespace lorvane

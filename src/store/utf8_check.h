@@ -10,6 +10,8 @@ namespace lorvane {
 
 // Whether the text is well-formed UTF-8 without NUL (needs no mending).
 bool is_outgoing_text(std::string_view text);
+// The same, a large text looked at in parts on up to `threads` threads.
+bool is_outgoing_text(std::string_view text, unsigned threads);
 
 // The first position from `pos` on that holds a NUL or a byte of 0x80 or more; text.size() when
 // there is none. Eight bytes at a time over the ASCII runs that make up most values.

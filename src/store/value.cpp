@@ -369,6 +369,78 @@ void Value::free_payload() const noexcept {
   }
 }
 
+// ---- releasing many values
+
+// The holds of shared chunks not yet given back. A row's texts lie in a few chunks (those of
+// its own texts and of the values it repeats from above), so the holds of a few chunks are
+// gathered at once, and each chunk's count changes once for a run of rows.
+class Value::ChunkHolds {
+ public:
+  ChunkHolds() = default;
+  ChunkHolds(const ChunkHolds&) = delete;
+  ChunkHolds& operator=(const ChunkHolds&) = delete;
+  ~ChunkHolds() {
+    for (Entry& entry : entries_) give_back(entry);
+  }
+
+  void add(const char* text) noexcept {
+    PayloadHeader* header = &SharedTextChunk::header_of(text);
+    for (Entry& entry : entries_) {
+      if (entry.header == header) {
+        ++entry.count;
+        return;
+      }
+    }
+    // A chunk not met lately takes the place of the one met least lately.
+    Entry& oldest = entries_[next_];
+    next_ = (next_ + 1) % kChunks;
+    give_back(oldest);
+    oldest = Entry{header, text, 1};
+  }
+
+ private:
+  struct Entry {
+    PayloadHeader* header = nullptr;
+    const char* text = nullptr;
+    std::uint32_t count = 0;
+  };
+  static constexpr std::size_t kChunks = 4;
+
+  static void give_back(Entry& entry) noexcept {
+    if (entry.count == 0) return;
+    // The last holders' drop frees the chunk, as that many single drops would.
+    if (entry.header->holders.fetch_sub(entry.count, std::memory_order_acq_rel) == entry.count)
+      SharedTextChunk::free_chunk(entry.text);
+    entry = Entry{};
+  }
+  std::array<Entry, kChunks> entries_{};
+  std::size_t next_ = 0;
+};
+
+void Value::release_into(ChunkHolds& holds, bool into_block) noexcept {
+  if (shared_text_) {
+    holds.add(text_bytes_);
+    become_none();
+    return;
+  }
+  const bool block_payload = kind_ == Kind::Block || kind_ == Kind::Paren || kind_ == Kind::Path;
+  if (!into_block || !block_payload) {
+    release();
+    return;
+  }
+  if (heap_->drop()) {
+    auto* payload = static_cast<Payload<Block>*>(heap_);
+    for (Value& element : payload->value.values_) element.release_into(holds, false);
+    delete payload;
+  }
+  become_none();
+}
+
+void Value::release_all(std::span<Value> values) noexcept {
+  ChunkHolds holds;
+  for (Value& value : values) value.release_into(holds, true);
+}
+
 // ---- shared text chunks
 
 char* SharedTextChunk::make(std::size_t room) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -121,7 +122,12 @@ struct PayloadHeader {
 
   void hold() { holders.fetch_add(1, std::memory_order_relaxed); }
   // True when this was the last holder: then the caller frees the payload.
-  bool drop() { return holders.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+  bool drop() {
+    // A sole holder changes the count with no read-modify-write: nothing else holds the
+    // payload to change it meanwhile (that costs a value let go of on another thread).
+    if (holders.load(std::memory_order_acquire) == 1) return true;
+    return holders.fetch_sub(1, std::memory_order_acq_rel) == 1;
+  }
 };
 
 template <typename T>
@@ -227,6 +233,11 @@ class Value {
   ~Value() {
     if (on_heap(kind_)) drop_payload();
   }
+  // Drops every value of `values` (each becomes none), and the elements of the blocks among
+  // them that this frees. Values whose texts lie in one shared chunk give their holds back
+  // together, one count per run of them: threads letting go of the rows of one document then
+  // do not meet at a chunk's count for every value.
+  static void release_all(std::span<Value> values) noexcept;
 
   // Constructors by kind.
   static Value none() { return Value(); }
@@ -451,6 +462,11 @@ class Value {
   // operator=(Value&&) over a value that holds a heap payload.
   Value& move_over_heap_payload(Value& other) noexcept;
 
+  class ChunkHolds;
+  // release(), with a shared text's hold given to `holds` to drop with the run it is part of;
+  // a block freed by it gives its own elements' holds there too (one level deep).
+  void release_into(ChunkHolds& holds, bool into_block) noexcept;
+
   void require(Kind k, const char* what) const;
   void require_text() const;
   void own_text() const;
@@ -546,6 +562,7 @@ class Block {
   }
 
  private:
+  friend class Value;  // release_all lets go of the elements in either form
   void take_keys_in() const;
   mutable std::vector<Value> values_;
   mutable ShapePtr shape_;

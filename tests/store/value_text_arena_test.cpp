@@ -3,6 +3,7 @@
 // another.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,68 @@ TEST(ValueTextArenaTest, AsAMapKeyFindsTheOwnedSpelling) {
   const Value* found = m.find(Value::string("key"));
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->as_integer(), 1);
+}
+
+// Rows let go of together give their chunks' holds back in runs. The rows' texts come from more
+// chunks than are gathered at once, interleaved; some rows are also held elsewhere, and some
+// chunks are held only by rows. What stays held still reads its text; what goes is freed once
+// (the sanitizer build sees a text read after its chunk went, or a chunk never freed).
+TEST(ValueTextArenaTest, RowsLetGoOfTogetherKeepWhatOthersHold) {
+  const std::size_t quarter = SharedTextChunk::room_of_one_unit() / 4;  // four to a chunk
+  constexpr int kTexts = 28;                                            // seven chunks
+  std::vector<std::string> texts;
+  std::vector<Value> values;
+  {
+    auto arena = std::make_shared<TextArena>();
+    for (int i = 0; i < kTexts; ++i) {
+      texts.emplace_back(quarter, static_cast<char>('a' + i % 26));
+      texts.back() += std::to_string(i);
+      values.push_back(arena_string(arena, texts.back()));
+    }
+  }
+  const auto text_of = [&](int row, int column) { return (row * (column + 3) * 7) % kTexts; };
+  std::vector<Value> rows;
+  std::vector<Value> held_elsewhere;
+  for (int r = 0; r < 200; ++r) {
+    rows.push_back(Value::block({values[static_cast<std::size_t>(text_of(r, 0))], Value::integer(r),
+                                 values[static_cast<std::size_t>(text_of(r, 1))],
+                                 Value::block({values[static_cast<std::size_t>(text_of(r, 2))]}),
+                                 Value::string("own " + std::to_string(r))}));
+    if (r % 3 == 0) held_elsewhere.push_back(rows.back());
+  }
+  // Each text's chunk; the chunks still held by the first half of the texts lose exactly the
+  // holds of the rows that nothing else holds.
+  const auto chunk_of = [&](int text) {
+    return &SharedTextChunk::header_of(values[static_cast<std::size_t>(text)].text().data());
+  };
+  std::vector<PayloadHeader*> chunks;
+  for (int i = 0; i < kTexts; ++i) chunks.push_back(chunk_of(i));
+  values.resize(kTexts / 2);  // the last chunks are now held by rows alone
+  std::map<PayloadHeader*, std::uint32_t> expected;
+  for (int i = 0; i < kTexts / 2; ++i) expected[chunks[static_cast<std::size_t>(i)]] = 0;
+  for (auto& [chunk, count] : expected) count = chunk->holders.load();
+  for (int r = 0; r < 200; ++r) {
+    if (r % 3 == 0) continue;
+    for (int column = 0; column < 3; ++column) {
+      const auto found = expected.find(chunks[static_cast<std::size_t>(text_of(r, column))]);
+      if (found != expected.end()) --found->second;
+    }
+  }
+
+  Value::release_all(rows);
+  for (const Value& row : rows) EXPECT_TRUE(row.is_none());
+  for (const auto& [chunk, count] : expected) EXPECT_EQ(chunk->holders.load(), count);
+  for (std::size_t i = 0; i < values.size(); ++i) ASSERT_EQ(values[i].text(), texts[i]);
+  for (std::size_t k = 0; k < held_elsewhere.size(); ++k) {
+    const int r = static_cast<int>(k) * 3;
+    const Block& row = held_elsewhere[k].as_block();
+    ASSERT_EQ(row.size(), 5u);
+    EXPECT_EQ(row.at(0).text(), texts[static_cast<std::size_t>(text_of(r, 0))]);
+    EXPECT_EQ(row.at(1).as_integer(), r);
+    EXPECT_EQ(row.at(2).text(), texts[static_cast<std::size_t>(text_of(r, 1))]);
+    EXPECT_EQ(row.at(3).as_block().at(0).text(), texts[static_cast<std::size_t>(text_of(r, 2))]);
+    EXPECT_EQ(row.at(4).text(), "own " + std::to_string(r));
+  }
 }
 
 }  // namespace

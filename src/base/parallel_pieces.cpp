@@ -5,29 +5,12 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "base/helper_threads.h"
 
 namespace lorvane {
 namespace {
-
-// Threads that are joined whenever the scope is left, also by an exception.
-class JoinedThreads {
- public:
-  JoinedThreads() = default;
-  JoinedThreads(const JoinedThreads&) = delete;
-  JoinedThreads& operator=(const JoinedThreads&) = delete;
-  ~JoinedThreads() {
-    for (auto& t : threads_) t.join();
-  }
-  template <typename F>
-  void start(F&& f) {
-    threads_.emplace_back(std::forward<F>(f));
-  }
-
- private:
-  std::vector<std::thread> threads_;
-};
 
 // The first exception of several threads.
 class FirstFailure {
@@ -70,11 +53,7 @@ void for_each_piece(std::size_t pieces, unsigned threads,
       failed.store(true, std::memory_order_relaxed);
     }
   };
-  {
-    JoinedThreads joined;
-    for (std::size_t t = 0; t < helpers; ++t) joined.start(run);
-    run();
-  }
+  run_with_helpers(helpers, run, [&](std::size_t) { run(); });
   failure.rethrow();
 }
 
@@ -87,11 +66,14 @@ void make_pieces_in_order(std::size_t pieces, unsigned threads,
                           const std::function<void(std::size_t piece, std::size_t slot)>& take) {
   const std::size_t slots = piece_slots(threads);
   const std::size_t makers = std::min<std::size_t>(threads, pieces);
-  if (makers <= 1) {
+  const auto make_and_take_alone = [&] {
     for (std::size_t i = 0; i < pieces; ++i) {
       make(i, i % slots);
       take(i, i % slots);
     }
+  };
+  if (makers <= 1) {
+    make_and_take_alone();
     return;
   }
 
@@ -137,11 +119,12 @@ void make_pieces_in_order(std::size_t pieces, unsigned threads,
     }
   };
 
-  {
-    JoinedThreads joined;
+  const auto take_in_order = [&](std::size_t helpers) {
+    if (helpers == 0) {
+      make_and_take_alone();
+      return;
+    }
     try {
-      // Inside the try: should a thread not start, the ones started are stopped below.
-      for (std::size_t t = 0; t < makers; ++t) joined.start(maker);
       for (std::size_t i = 0; i < pieces; ++i) {
         const std::size_t slot = i % slots;
         {
@@ -171,7 +154,8 @@ void make_pieces_in_order(std::size_t pieces, unsigned threads,
       stopping = true;
     }
     piece_taken.notify_all();
-  }
+  };
+  run_with_helpers(makers, maker, take_in_order);
   failure.rethrow();
 }
 

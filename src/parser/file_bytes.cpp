@@ -17,7 +17,7 @@ namespace lorvane {
 namespace {
 
 // Files from this size are read in parts when threads are given; each part is at least this
-// large, so a thread's start costs little against its reading.
+// large, so handing it to a thread costs little against its reading.
 constexpr std::size_t kPartsFrom = std::size_t{16} << 20;
 constexpr std::size_t kSmallestPart = std::size_t{8} << 20;
 

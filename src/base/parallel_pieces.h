@@ -3,6 +3,7 @@
 // makes.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 
@@ -13,6 +14,23 @@ namespace lorvane {
 // exception a piece threw is thrown again here once the threads stopped.
 void for_each_piece(std::size_t pieces, unsigned threads,
                     const std::function<void(std::size_t piece)>& work);
+
+// [0, size) cut into equal parts of at least `smallest` bytes, at most one per thread (a single
+// part for a size below twice `smallest`): one large buffer's work shared out among threads.
+class EqualParts {
+ public:
+  EqualParts(std::size_t size, std::size_t smallest, unsigned threads)
+      : size_(size),
+        count_(std::max<std::size_t>(1, std::min<std::size_t>(threads, size / smallest))) {}
+  std::size_t count() const { return count_; }
+  std::size_t begin(std::size_t part) const { return size_ / count_ * part; }
+  std::size_t end(std::size_t part) const { return part + 1 == count_ ? size_ : begin(part + 1); }
+  std::size_t length(std::size_t part) const { return end(part) - begin(part); }
+
+ private:
+  std::size_t size_;
+  std::size_t count_;
+};
 
 // How many slots make_pieces_in_order uses with `threads` threads: two per thread, so that a
 // thread seldom waits for its turn while the caller takes the pieces before.

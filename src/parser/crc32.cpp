@@ -108,20 +108,16 @@ std::uint32_t crc32_ieee(std::string_view bytes) {
 std::uint32_t crc32_ieee(std::string_view bytes, unsigned threads) {
   // Below a few megabytes a thread costs more than it saves.
   constexpr std::size_t kLeastPart = std::size_t{4} << 20;
-  const std::size_t parts = std::min<std::size_t>(threads, bytes.size() / kLeastPart);
-  if (parts <= 1) return crc32_ieee(bytes);
-  const std::size_t part = bytes.size() / parts;
-  std::vector<std::uint32_t> crcs(parts);
-  for_each_piece(parts, threads, [&](std::size_t i) {
-    const std::size_t end = i + 1 == parts ? bytes.size() : (i + 1) * part;
-    crcs[i] = crc32_ieee(bytes.substr(i * part, end - i * part));
+  const EqualParts parts(bytes.size(), kLeastPart, threads);
+  if (parts.count() <= 1) return crc32_ieee(bytes);
+  std::vector<std::uint32_t> crcs(parts.count());
+  for_each_piece(parts.count(), threads, [&](std::size_t i) {
+    crcs[i] = crc32_ieee(bytes.substr(parts.begin(i), parts.length(i)));
   });
   // The CRC of the parts one after the other, from each part's CRC and length.
   uLong crc = crcs[0];
-  for (std::size_t i = 1; i < parts; ++i) {
-    const std::size_t length = i + 1 == parts ? bytes.size() - i * part : part;
-    crc = crc32_combine(crc, crcs[i], static_cast<z_off_t>(length));
-  }
+  for (std::size_t i = 1; i < parts.count(); ++i)
+    crc = crc32_combine(crc, crcs[i], static_cast<z_off_t>(parts.length(i)));
   return static_cast<std::uint32_t>(crc);
 }
 

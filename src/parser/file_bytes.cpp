@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <vector>
@@ -38,35 +37,30 @@ std::size_t read_at(int fd, char* into, std::size_t size, std::size_t offset) {
 // page faults of a large buffer do not all fall on one thread. Only a hint: a kernel without it
 // leaves the pages to be taken at the first write.
 void take_pages(char* data, std::size_t size, unsigned threads) {
-  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  const auto start = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) / page * page;
-  if (end <= start) return;
-  const std::size_t pieces = std::min<std::size_t>(threads, (end - start) / kSmallestPart + 1);
-  const std::size_t per_piece = ((end - start) / pieces + page - 1) / page * page;
-  for_each_piece(pieces, threads, [&](std::size_t piece) {
-    const std::uintptr_t from = start + piece * per_piece;
-    if (from >= end) return;
-    const std::size_t length = std::min<std::uintptr_t>(per_piece, end - from);
-    ::madvise(reinterpret_cast<void*>(from), length, MADV_POPULATE_WRITE);
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto first = reinterpret_cast<std::uintptr_t>(data);
+  const EqualParts parts(size, kSmallestPart, threads);
+  for_each_piece(parts.count(), threads, [&](std::size_t part) {
+    // Whole pages from the part's first one on; the page a part starts in may be the last one of
+    // the part before, which takes it too.
+    const std::uintptr_t from = (first + parts.begin(part)) / page * page;
+    const std::uintptr_t to = first + parts.end(part);
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
   });
 }
 
 // Reads the first `size` bytes of the file into `into` in parts on up to `threads` threads.
 // The bytes read up to the first part that came short (the file shrank, or a read failed).
 std::size_t read_in_parts(int fd, char* into, std::size_t size, unsigned threads) {
-  const std::size_t parts = std::min<std::size_t>(threads, size / kSmallestPart);
-  const std::size_t per_part = (size + parts - 1) / parts;
-  std::vector<std::size_t> read(parts, 0);
-  for_each_piece(parts, threads, [&](std::size_t part) {
-    const std::size_t from = part * per_part;
-    const std::size_t length = std::min(per_part, size - from);
-    read[part] = read_at(fd, into + from, length, from);
+  const EqualParts parts(size, kSmallestPart, threads);
+  std::vector<std::size_t> read(parts.count(), 0);
+  for_each_piece(parts.count(), threads, [&](std::size_t part) {
+    read[part] = read_at(fd, into + parts.begin(part), parts.length(part), parts.begin(part));
   });
   std::size_t filled = 0;
-  for (std::size_t part = 0; part < parts; ++part) {
+  for (std::size_t part = 0; part < parts.count(); ++part) {
     filled += read[part];
-    if (read[part] < std::min(per_part, size - part * per_part)) break;
+    if (read[part] < parts.length(part)) break;
   }
   return filled;
 }

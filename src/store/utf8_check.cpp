@@ -2,7 +2,6 @@
 
 #include <emmintrin.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -140,12 +139,13 @@ bool is_outgoing_text(std::string_view text, unsigned threads) {
   // does not continue one), so no well-formed sequence is cut, and an ill-formed one stays
   // ill-formed in the part that holds its start.
   constexpr std::size_t kSmallestPart = std::size_t{8} << 20;
-  const std::size_t parts = std::min<std::size_t>(threads, text.size() / kSmallestPart);
+  const EqualParts equal(text.size(), kSmallestPart, threads);
+  const std::size_t parts = equal.count();
   if (parts <= 1) return is_outgoing_text(text);
   std::vector<std::size_t> starts(parts + 1, text.size());
   starts[0] = 0;
   for (std::size_t part = 1; part < parts; ++part) {
-    std::size_t at = text.size() / parts * part;
+    std::size_t at = equal.begin(part);
     while (at > starts[part - 1] && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
     starts[part] = at;
   }

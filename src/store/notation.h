@@ -3,6 +3,7 @@
 // and column; a failed read yields no partial value.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -91,6 +92,8 @@ class AtomicFileWriter {
   bool open_named();
   bool fail(const char* step);
   bool place_unnamed();
+  // Starts the writeback of what was written since the last start, once that is large.
+  void start_writeback();
 
   std::filesystem::path file_;
   std::filesystem::path temp_;  // the named temporary file; empty for an unnamed one
@@ -103,6 +106,8 @@ class AtomicFileWriter {
   bool unnamed_ = false;
   bool committed_ = false;
   MaybeError failure_;
+  std::uint64_t written_ = 0;         // bytes the temporary file holds
+  std::uint64_t writeback_from_ = 0;  // the first byte whose writeback has not been started
 };
 // Makes the renames done in a folder durable (nothing when it cannot be opened); an empty path
 // is the current folder.

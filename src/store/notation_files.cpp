@@ -194,7 +194,20 @@ bool AtomicFileWriter::write(std::string_view piece) {
   if (failure_ || committed_) return false;
   if (fd_ < 0 && !open()) return false;
   if (!write_all(fd_, piece)) return fail("write");
+  written_ += piece.size();
+  start_writeback();
   return true;
+}
+
+void AtomicFileWriter::start_writeback() {
+  // A large file's text starts on its way to the disk while the rest of it is made, so the sync
+  // at the end waits only for its last part. A hint: where the system refuses it, the sync does
+  // all the work as before.
+  constexpr std::uint64_t kWritebackStep = std::uint64_t{8} << 20;
+  if (written_ - writeback_from_ < kWritebackStep) return;
+  (void)::sync_file_range(fd_, static_cast<off_t>(writeback_from_),
+                          static_cast<off_t>(written_ - writeback_from_), SYNC_FILE_RANGE_WRITE);
+  writeback_from_ = written_;
 }
 
 MaybeError AtomicFileWriter::commit() {

@@ -59,15 +59,15 @@ class Flattener {
     MaybeError failure;
     for_each_member(container, [&](const Value& key, Value& value) {
       if (failure || !value.is_block()) return;
+      const bool value_alone = alone && value.holds_alone();
       if (key.has_symbol()) {
         // A word key's table, and that table's blocks, found once per folded spelling.
         auto [known, fresh] = table_of_symbol_.try_emplace(key.symbol().folded_id);
         if (fresh) known->second.table = &table_for(key.spelling());
-        failure = add_row(*known->second.table, value, &known->second.blocks);
+        failure = add_row(*known->second.table, value, &known->second.blocks, value_alone);
       } else {
         failure = add_row(table_for(key_name(key)), value);
       }
-      const bool value_alone = alone && value.holds_alone();
       if (!failure) failure = walk(value, value_alone);
       // Its rows are made: its values go now rather than with the whole document, so the
       // document and its rows are not held at their full size together.
@@ -146,29 +146,47 @@ class Flattener {
 
   // The usual row: the scalar members of `container` are, in order, the columns its table
   // has already, so none comes twice and the row is made without collecting them first. False,
-  // with nothing added, when they are not.
-  bool add_row_in_known_columns(const Value& container, const TableBlocks& blocks) {
+  // with nothing added and `container` as it was, when they are not. With `take` (the container
+  // is let go once its rows are made) the values move into the row instead of being copied.
+  bool add_row_in_known_columns(const Value& container, const TableBlocks& blocks, bool take) {
     const std::vector<Value>& columns = blocks.keys->values();
     std::vector<Value> row;
     row.reserve(columns.size());
     bool fits = true;
-    for_each_member(container, [&](const Value& key, const Value& value) {
+    for_each_member(container, [&](const Value& key, Value& value) {
       if (!fits || value.is_block()) return;
       const std::size_t at = row.size();
       fits = at < columns.size() && key.has_symbol() &&
              key.symbol().folded_id == columns[at].symbol().folded_id;
-      if (fits) row.push_back(evaluated(value));
+      if (!fits) return;
+      // A word is evaluated, so it stays where it is.
+      row.push_back(take && !value.is_word() ? std::move(value) : evaluated(value));
     });
-    if (!fits || row.size() != columns.size()) return false;
+    if (!fits || row.size() != columns.size()) {
+      if (take) give_back(container, row);
+      return false;
+    }
     blocks.values->push_back(Value::block(std::move(row)));
     return true;
   }
 
+  // The values a row took from the first scalar members of `container`, put back: a moved
+  // value left none there, and a word never moved.
+  static void give_back(const Value& container, std::vector<Value>& row) {
+    std::size_t at = 0;
+    for_each_member(container, [&](const Value&, Value& value) {
+      if (at == row.size() || value.is_block()) return;
+      if (!value.is_word()) value = std::move(row[at]);
+      ++at;
+    });
+  }
+
   // Adds the scalar members of `container` as one row of `table`; nothing when it has none.
-  // `known`, when given, keeps the table's blocks from one call to the next.
+  // `known`, when given, keeps the table's blocks from one call to the next; `take` lets the row
+  // take the values of a container that is let go once its rows are made.
   MaybeError add_row(const std::string& table, const Value& container,
-                     const TableBlocks** known = nullptr) {
-    if (known && *known && add_row_in_known_columns(container, **known)) return std::nullopt;
+                     const TableBlocks** known = nullptr, bool take = false) {
+    if (known && *known && add_row_in_known_columns(container, **known, take)) return std::nullopt;
     collect_members(container);
     if (members_.empty()) return std::nullopt;
 

@@ -98,8 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
                                {"s: [a b c d e] | [2 none true false word]"}},
                       FlatCase{"ALaterRowWithARepeatedKeyKeepsItsFirstPlace",
                                R"(sub-section: s template: [lots: [lot: [no: none n: none]]]
-                   data: [lots: [lot: [no: 1 n: 2] lot: [no: 3 n: 4 no: 5] lot: [no: 6 NO: 7 n: 8]]])",
-                               {"lots: [no n] | [1 2] | [5 4] | [7 8]"}}),
+                   data: [lots: [lot: [no: 1 n: 2] lot: [no: 3 n: 4 no: 5] lot: [no: 6 NO: 7 n: 8]
+                                 lot: [no: none n: 9 no: true]]])",
+                               {"lots: [no n] | [1 2] | [5 4] | [7 8] | [true 9]"}}),
     [](const auto& test_case) { return test_case.param.name; });
 
 TEST(Flattening, ARowWithOtherColumnsThanItsTableFailsTheWholeStep) {

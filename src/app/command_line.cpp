@@ -176,7 +176,7 @@ CommandLineOutcome redefine_config_by_cmd_args(Session& session) {
     session.console.line(
         "          like: -outfolder=D:\\processed\\data or -outfolder=/home/user/data");
   }
-  const bool converted = convert_single_file(session, request);
+  const bool converted = convert_single_file(session, request, !state.show_ui);
   outcome.conversion_succeeded =
       converted && (!outcome.conversion_ran || outcome.conversion_succeeded);
   outcome.conversion_ran = true;

@@ -73,13 +73,17 @@ std::filesystem::path conversion_output_path(const Session& session, const Input
   return resolve_against_data_folder(session, path);
 }
 
-bool convert_single_file(Session& session, const ConversionRequest& request) {
+bool convert_single_file(Session& session, const ConversionRequest& request,
+                         bool process_ends_after) {
   // The one conversion of the process: its large steps may take the other cores it may run on.
   constexpr unsigned kMostDocumentThreads = 8;
   const unsigned before = session.document_threads;
   session.document_threads = std::min(usable_cores(), kMostDocumentThreads);
+  // A window may still show the flat data; without one, nothing does after the process ends.
+  session.rows_left_to_exit = process_ends_after && !session.is_ui_loaded();
   const bool converted = convert(session, request, nullptr);
   session.document_threads = before;
+  session.rows_left_to_exit = false;
   return converted;
 }
 

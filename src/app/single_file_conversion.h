@@ -43,7 +43,9 @@ std::filesystem::path conversion_output_path(const Session& session, const Input
                                              OutputFormat format);
 
 // Runs the conversion; true when the output file was written. Needs input_file and format.
-bool convert_single_file(Session& session, const ConversionRequest& request);
+// `process_ends_after` when nothing follows the conversion in this process.
+bool convert_single_file(Session& session, const ConversionRequest& request,
+                         bool process_ends_after);
 
 // One conversion of many into the same folders: the file is written, synced and renamed as
 // above, but its folder is not synced and the query logs are neither cleared nor written. The

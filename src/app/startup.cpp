@@ -15,18 +15,20 @@ namespace lorvane {
 
 namespace {
 
-// The process ends once run_application returns: the parsed document and the engine's working
-// state are left to the operating system, which takes them back at once, instead of being freed
-// block by block (a tenth of a large conversion). They stay reachable from a static, so leak
-// checks stay clean; everything that writes or closes something (console, connections) is
-// destroyed as usual.
+// The process ends once run_application returns: the parsed document, its flat data (with the
+// rows a conversion left there) and the engine's working state are left to the operating system,
+// which takes them back at once, instead of being freed block by block (a tenth of a large
+// conversion). They stay reachable from a static, so leak checks stay clean; everything that
+// writes or closes something (console, connections) is destroyed as usual.
 void leave_document_to_exit(Session& session) {
   struct Kept {
     Value data;
+    Value flat_data;
     std::shared_ptr<ParserRuntime> runtime;
   };
   static auto* kept = new Kept{};
   kept->data = std::exchange(session.data, Value());
+  kept->flat_data = std::exchange(session.flat_data, Value());
   kept->runtime = std::move(session.parser_runtime);
 }
 

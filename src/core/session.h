@@ -63,6 +63,10 @@ struct Session {
   // the writers of its text. A conversion run for one file from the command line gives them the
   // cores it may run on; a folder conversion's workers, which already fill the cores, keep one.
   unsigned document_threads = 1;
+  // The conversion under way is the last thing the process does: the SQL text's rows, which
+  // nothing reads once their text is made, stay in flat-data for the system to take back at
+  // the end instead of being let go of row by row.
+  bool rows_left_to_exit = false;
 
   AppFolders folders;
   std::vector<std::string> args;  // the command line, without the program's name

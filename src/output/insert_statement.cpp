@@ -43,8 +43,9 @@ std::size_t pieces_of(std::size_t rows) {
 
 // The rows joined by "," into the sink, made in pieces on up to `threads` threads. A flat-data
 // row is a block of scalars that only its table holds, so the threads read values that nothing
-// writes meanwhile; a piece's rows go as soon as their text is made.
-void write_rows_in_pieces(TextSink& sink, std::vector<Value>& rows, unsigned threads) {
+// writes meanwhile; unless they are kept, a piece's rows go as soon as their text is made.
+void write_rows_in_pieces(TextSink& sink, std::vector<Value>& rows, unsigned threads,
+                          RowsAfterText after) {
   std::vector<std::string> texts(piece_slots(threads));
   make_pieces_in_order(
       pieces_of(rows.size()), threads,
@@ -57,7 +58,8 @@ void write_rows_in_pieces(TextSink& sink, std::vector<Value>& rows, unsigned thr
           if (i > 0) text += ',';
           append_row(text, rows[i]);
         }
-        Value::release_all(std::span(rows).subspan(first, end - first));
+        if (after == RowsAfterText::Released)
+          Value::release_all(std::span(rows).subspan(first, end - first));
       },
       [&](std::size_t, std::size_t slot) {
         sink.text() += texts[slot];
@@ -163,15 +165,15 @@ void InsertStatement::append_plain_text(std::string& out, const std::vector<Valu
   out += ';';
 }
 
-void InsertStatement::write_plain_text(TextSink& sink, std::vector<Value>& rows,
-                                       unsigned threads) const {
+void InsertStatement::write_plain_text(TextSink& sink, std::vector<Value>& rows, unsigned threads,
+                                       RowsAfterText after) const {
   sink.text() += head();
   if (threads <= 1 || pieces_of(rows.size()) <= 1) {
     append_joined_rows(sink.text(), rows, &sink);
   } else {
-    write_rows_in_pieces(sink, rows, threads);
+    write_rows_in_pieces(sink, rows, threads, after);
   }
-  std::vector<Value>().swap(rows);
+  if (after == RowsAfterText::Released) std::vector<Value>().swap(rows);
   std::string& out = sink.text();
   out += conflict_clause();
   out += ';';

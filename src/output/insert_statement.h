@@ -12,6 +12,11 @@
 
 namespace lorvane {
 
+// What becomes of a table's rows once its SQL text is made: let go, or kept where they are (the
+// process ends after its one conversion and leaves them to the system, which takes them back at
+// once instead of block by block).
+enum class RowsAfterText { Released, Kept };
+
 struct InsertStatement {
   std::string table;
   std::vector<std::string> columns;
@@ -26,10 +31,11 @@ struct InsertStatement {
   std::string plain_text(const std::vector<Value>& rows) const;
   // The same, appended to `out` (a large table's text is not built twice).
   void append_plain_text(std::string& out, const std::vector<Value>& rows) const;
-  // The same, into a sink that may pass the text on to its file after any row. The rows are
-  // let go as their text is made (`rows` is left empty). A large table's rows are written in
-  // pieces on up to `threads` threads; the text is the same.
-  void write_plain_text(TextSink& sink, std::vector<Value>& rows, unsigned threads = 1) const;
+  // The same, into a sink that may pass the text on to its file after any row. A large table's
+  // rows are written in pieces on up to `threads` threads; the text is the same. `after` says
+  // whether the rows are let go as their text is made (`rows` is left empty) or kept.
+  void write_plain_text(TextSink& sink, std::vector<Value>& rows, unsigned threads = 1,
+                        RowsAfterText after = RowsAfterText::Released) const;
 
  private:
   std::string head() const;

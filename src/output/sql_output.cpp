@@ -74,7 +74,9 @@ MaybeError run_insert_path(Session& session, SqlMode mode, QueryLogs logs, bool*
     }
 
     if (mode == SqlMode::PlainText) {
-      insert.write_plain_text(sql, *table.rows, session.document_threads);  // lets the rows go
+      insert.write_plain_text(
+          sql, *table.rows, session.document_threads,
+          session.rows_left_to_exit ? RowsAfterText::Kept : RowsAfterText::Released);
       sql.text() += "\n\n";
       sql.written();
       continue;

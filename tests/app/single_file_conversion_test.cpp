@@ -70,7 +70,8 @@ TEST(SingleFileConversion, TheSameFileConvertedAgainInOneSessionGivesTheSameText
   again.input_file = (home / "order.xml").string();
   again.output_folder = home.path().string();
   again.format = "sql";
-  ASSERT_TRUE(convert_single_file(session, again)) << out.text();
+  // The first conversion left its rows to the process's end; the next one starts afresh.
+  ASSERT_TRUE(convert_single_file(session, again, /*process_ends_after=*/true)) << out.text();
   EXPECT_EQ(testing::read_text(home / "order.sql"), first);
 }
 

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 
+#include "output/flat_data.h"
 #include "output/json_output.h"
 #include "output/output_session.h"
 #include "output/sql_output.h"
@@ -68,12 +70,18 @@ TEST_F(LargeText, TheTextWrittenInPiecesIsTheTextMadeWhole) {
     }
     const std::string printed = out.console();
 
-    // Written into a file, alone and with threads that make the text in pieces; the SQL text
-    // lets its document go, so each run has a session of its own.
-    for (const unsigned threads : {1u, 4u}) {
-      SCOPED_TRACE(threads);
+    // Written into a file, alone and with threads that make the text in pieces, letting the
+    // rows go or leaving them for the process's end; the SQL text lets its document go, so each
+    // run has a session of its own.
+    const struct {
+      unsigned threads;
+      bool rows_left;
+    } runs[] = {{1, false}, {4, false}, {4, true}};
+    for (const auto& run : runs) {
+      SCOPED_TRACE(::testing::Message() << run.threads << " threads, rows left: " << run.rows_left);
       OutputSession writing(c.notation);
-      writing.session.document_threads = threads;
+      writing.session.document_threads = run.threads;
+      writing.session.rows_left_to_exit = run.rows_left;
       const fs::path file = writing.dir / "doc.out";
       TextSink sink(file, true);
       bool log_left = false;
@@ -84,6 +92,15 @@ TEST_F(LargeText, TheTextWrittenInPiecesIsTheTextMadeWhole) {
       ASSERT_EQ(sink.finish(), std::nullopt);
       EXPECT_TRUE(read_text(file) == whole);
       EXPECT_EQ(writing.console(), printed);
+      if (!c.json && &c.notation == &document()) {
+        // The rows of each table are there still, whole, or all gone.
+        for (const FlatTable& table : flat_tables(writing.session.flat_data)) {
+          EXPECT_EQ(table.rows->empty(), !run.rows_left) << table.name;
+          EXPECT_TRUE(std::all_of(table.rows->begin(), table.rows->end(), [](const Value& row) {
+            return row.is_block();
+          })) << table.name;
+        }
+      }
     }
   }
 }

@@ -61,10 +61,8 @@ class Flattener {
       if (failure || !value.is_block()) return;
       const bool value_alone = alone && value.holds_alone();
       if (key.has_symbol()) {
-        // A word key's table, and that table's blocks, found once per folded spelling.
-        auto [known, fresh] = table_of_symbol_.try_emplace(key.symbol().folded_id);
-        if (fresh) known->second.table = &table_for(key.spelling());
-        failure = add_row(*known->second.table, value, &known->second.blocks, value_alone);
+        NodeTable& node = node_table(key.symbol());
+        failure = add_row(*node.table, value, &node.blocks, value_alone);
       } else {
         failure = add_row(table_for(key_name(key)), value);
       }
@@ -107,6 +105,19 @@ class Flattener {
     const TableBlocks* blocks = nullptr;
   };
   std::unordered_map<std::uint32_t, NodeTable> table_of_symbol_;
+  // The last word key's entry: the instances of one node mostly follow each other.
+  std::uint32_t last_folded_id_ = 0;
+  NodeTable* last_node_ = nullptr;
+
+  // A word key's table, and that table's blocks, found once per folded spelling.
+  NodeTable& node_table(const Symbol& key) {
+    if (last_node_ && last_folded_id_ == key.folded_id) return *last_node_;
+    auto [known, fresh] = table_of_symbol_.try_emplace(key.folded_id);
+    if (fresh) known->second.table = &table_for(key.spelling);
+    last_folded_id_ = key.folded_id;
+    last_node_ = &known->second;
+    return known->second;
+  }
 
   // The scalar members of `container` as a map of them would hold them: word keys, and a key
   // that comes again (letter case ignored) keeps its first place and takes the later value.

@@ -1,5 +1,6 @@
 #include "parser/casting.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
@@ -102,13 +103,20 @@ std::optional<Value> float_of(std::optional<double> d) {
 }
 
 std::optional<Value> logic_of(std::string_view text) {
-  for (const char* t : {"true", "yes", "on"}) {
-    if (equal_ignoring_case(text, t)) return Value::logic(true);
+  using namespace std::string_view_literals;
+  // An ASCII text folds letter for letter, so it can equal only the words of its length; other
+  // texts are compared with every word (their folding may change their length).
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+  const auto is = [&](std::string_view word) {
+    return (!ascii || word.size() == text.size()) && equal_ignoring_case(text, word);
+  };
+  for (const std::string_view t : {"true"sv, "yes"sv, "on"sv}) {
+    if (is(t)) return Value::logic(true);
   }
-  for (const char* f : {"false", "no", "off"}) {
-    if (equal_ignoring_case(text, f)) return Value::logic(false);
+  for (const std::string_view f : {"false"sv, "no"sv, "off"sv}) {
+    if (is(f)) return Value::logic(false);
   }
-  if (equal_ignoring_case(text, "none")) return Value();
+  if (is("none"sv)) return Value();
   return std::nullopt;
 }
 

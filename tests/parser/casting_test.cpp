@@ -11,6 +11,7 @@
 #include <string>
 
 #include "parser/casting.h"
+#include "store/notation.h"
 
 namespace lorvane::testing {
 namespace {
@@ -113,6 +114,28 @@ TEST(CastingTest, IntegersTruncateInRange) {
     }
     ASSERT_TRUE(cast && cast->is_integer()) << c.text;
     EXPECT_EQ(cast->as_integer(), *c.expected) << c.text;
+  }
+}
+
+// A logic cast reads the words in any letter case, also where folding changes a text's length
+// ("\u017F", the long s, folds to "s"); any other text has no logic value.
+TEST(CastingTest, LogicWordsInAnyLetterCase) {
+  const struct {
+    const char* text;
+    const char* expected;  // the written logic value, "none", or null for no cast
+  } cases[] = {{"TRUE", "true"},    {"Yes", "true"},      {"on", "true"},
+               {"fAlse", "false"},  {"NO", "false"},      {"Off", "false"},
+               {"None", "none"},    {"ye\u017F", "true"}, {"fal\u017Fe", "false"},
+               {"\u017F", nullptr}, {"yes ", nullptr},    {"o", nullptr},
+               {"truer", nullptr},  {"", nullptr}};
+  for (const auto& c : cases) {
+    const auto cast = cast_text(CastAction::ToLogic, c.text);
+    if (!c.expected) {
+      EXPECT_EQ(cast, std::nullopt) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(cast) << c.text;
+    EXPECT_EQ(form(*cast), c.expected) << c.text;
   }
 }
 

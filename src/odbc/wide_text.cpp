@@ -50,12 +50,6 @@ void for_each_utf16_unit(std::string_view s, Unit&& unit) {
   }
 }
 
-bool is_ascii(std::string_view s) {
-  for (char ch : s)
-    if (static_cast<unsigned char>(ch) >= 0x80) return false;
-  return true;
-}
-
 }  // namespace
 
 std::u16string to_utf16(std::string_view s) {

@@ -1,6 +1,5 @@
 #include "parser/casting.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
@@ -12,6 +11,7 @@
 
 #include "parser/parser_runtime.h"
 #include "store/notation.h"
+#include "store/utf8_text.h"
 
 namespace lorvane {
 
@@ -106,7 +106,7 @@ std::optional<Value> logic_of(std::string_view text) {
   using namespace std::string_view_literals;
   // An ASCII text folds letter for letter, so it can equal only the words of its length; other
   // texts are compared with every word (their folding may change their length).
-  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+  const bool ascii = is_ascii(text);
   const auto is = [&](std::string_view word) {
     return (!ascii || word.size() == text.size()) && equal_ignoring_case(text, word);
   };

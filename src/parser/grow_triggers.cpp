@@ -1,18 +1,9 @@
 #include "parser/grow_triggers.h"
 
 #include "store/notation.h"
+#include "store/utf8_text.h"
 
 namespace lorvane {
-
-namespace {
-
-bool is_ascii_text(std::string_view s) {
-  for (const char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
-}  // namespace
 
 GrowTriggers::GrowTriggers(const Value& grow_rules, const Value& section)
     : section_kind_(section.kind()),
@@ -41,7 +32,7 @@ bool GrowTriggers::built_for(const Value& section) const {
 
 Value GrowTriggers::find(std::string_view element_name) const {
   if (nodes_.empty()) return Value();
-  if (is_ascii_text(element_name)) {
+  if (is_ascii(element_name)) {
     folded_.assign(element_name);
     for (char& c : folded_)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -24,6 +24,13 @@ std::size_t utf8_offset(std::string_view text, std::size_t index);
 std::string_view utf8_substr(std::string_view text, std::size_t first,
                              std::size_t count = std::string_view::npos);
 
+// Whether every byte of the text is ASCII (below 0x80).
+inline bool is_ascii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 // `text` without the blanks (space, tab, carriage return, line feed) at either end.
 std::string_view strip_blanks(std::string_view text);
 

@@ -9,6 +9,7 @@
 
 #include "base/error.h"
 #include "store/notation.h"
+#include "store/utf8_text.h"
 
 namespace lorvane {
 
@@ -36,12 +37,6 @@ SymbolTable& symbol_table() {
 SpellingMap& spellings_seen_by_this_thread() {
   thread_local SpellingMap seen;
   return seen;
-}
-
-bool is_ascii(std::string_view text) {
-  for (unsigned char c : text)
-    if (c >= 0x80) return false;
-  return true;
 }
 
 }  // namespace
